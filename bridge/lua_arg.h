@@ -1,0 +1,119 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+#include "bridge/lua_reference.h"
+
+namespace bridge {
+
+namespace detail {
+// Defined in the bridge's sources; each pushes one value without exposing Lua headers here.
+void PushSharedObject(lua_State* L, std::type_index staticType, const std::type_info* dynamicType,
+                      std::shared_ptr<void> object);
+void PushBorrowedObject(lua_State* L, std::type_index staticType, const std::type_info* dynamicType,
+                        void* object);
+void PushRegisteredValue(lua_State* L, std::type_index type, const void* value);
+
+template <class T>
+const std::type_info* DynamicType(const T* object) {
+  if constexpr (std::is_polymorphic_v<T>) {
+    return object ? &typeid(*object) : nullptr;
+  } else {
+    return nullptr;
+  }
+}
+
+template <class T>
+void* MostDerived(T* object) {
+  if constexpr (std::is_polymorphic_v<T>) {
+    return object ? const_cast<void*>(dynamic_cast<const void*>(object)) : nullptr;
+  } else {
+    return const_cast<std::remove_const_t<T>*>(object);
+  }
+}
+}  // namespace detail
+
+// One argument handed from C++ to a Lua function. It only views what it is given (strings, bytes,
+// references), so it must not outlive the call it is built for.
+class LuaArg {
+ public:
+  enum class Kind { Nil, Boolean, Integer, Number, String, Reference, Custom };
+  using Pusher = void (*)(lua_State* L, const void* data);
+
+  LuaArg() = default;
+  LuaArg(std::nullptr_t) {}
+  LuaArg(bool value) : kind_(Kind::Boolean), integer_(value ? 1 : 0) {}
+  template <std::integral T>
+  requires(!std::same_as<T, bool>) LuaArg(T value)
+      : kind_(Kind::Integer), integer_(static_cast<std::int64_t>(value)) {}
+  template <std::floating_point T>
+  LuaArg(T value) : kind_(Kind::Number), number_(static_cast<double>(value)) {}
+  template <class E>
+  requires std::is_enum_v<E> LuaArg(E value)
+      : kind_(Kind::Integer), integer_(static_cast<std::int64_t>(value)) {}
+  LuaArg(const char* text) : kind_(text ? Kind::String : Kind::Nil), text_(text ? text : "") {}
+  LuaArg(std::string_view text) : kind_(Kind::String), text_(text) {}
+  LuaArg(const std::string& text) : kind_(Kind::String), text_(text) {}
+  // Byte arrays reach Lua as binary-safe strings.
+  LuaArg(std::span<const std::uint8_t> bytes)
+      : kind_(Kind::String), text_(reinterpret_cast<const char*>(bytes.data()), bytes.size()) {}
+  LuaArg(const std::vector<std::uint8_t>& bytes) : LuaArg(std::span<const std::uint8_t>(bytes)) {}
+  LuaArg(const LuaReference& reference) : kind_(Kind::Reference), reference_(&reference) {}
+  // Objects of registered classes: owned (shared), or borrowed from an owner that outlives the state.
+  template <class T>
+  LuaArg(const std::shared_ptr<T>& object)
+      : kind_(object ? Kind::Custom : Kind::Nil), pusher_(&PushShared<T>), data_(&object) {}
+  template <class T>
+  requires std::is_class_v<T> LuaArg(T* object)
+      : kind_(object ? Kind::Custom : Kind::Nil), pusher_(&PushBorrowed<T>), data_(object) {}
+  // Anything else with a pusher of its own (engine handles, registered value types such as vectors).
+  LuaArg(Pusher pusher, const void* data) : kind_(Kind::Custom), pusher_(pusher), data_(data) {}
+
+  // A registered value type (a copy reaches Lua).
+  template <class T>
+  static LuaArg Value(const T& value) {
+    return LuaArg(&PushValue<T>, &value);
+  }
+
+  Kind GetKind() const { return kind_; }
+  // Bridge internals.
+  void Push(lua_State* L) const;
+
+ private:
+  template <class T>
+  static void PushShared(lua_State* L, const void* data) {
+    const auto& object = *static_cast<const std::shared_ptr<T>*>(data);
+    void* derived = detail::MostDerived(object.get());
+    detail::PushSharedObject(L, typeid(T), detail::DynamicType(object.get()),
+                             std::shared_ptr<void>(object, derived));
+  }
+  template <class T>
+  static void PushBorrowed(lua_State* L, const void* data) {
+    T* object = static_cast<T*>(const_cast<void*>(data));
+    detail::PushBorrowedObject(L, typeid(T), detail::DynamicType(object), detail::MostDerived(object));
+  }
+  template <class T>
+  static void PushValue(lua_State* L, const void* data) {
+    detail::PushRegisteredValue(L, typeid(T), data);
+  }
+
+  Kind kind_ = Kind::Nil;
+  std::int64_t integer_ = 0;
+  double number_ = 0;
+  std::string_view text_;
+  const LuaReference* reference_ = nullptr;
+  Pusher pusher_ = nullptr;
+  const void* data_ = nullptr;
+};
+
+}  // namespace bridge

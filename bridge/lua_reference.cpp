@@ -1,0 +1,95 @@
+#include "bridge/lua_reference.h"
+
+#include "bridge/lua_state.h"
+#include "bridge/state_core.h"
+
+namespace bridge {
+
+namespace {
+bool Usable(const std::shared_ptr<detail::StateCore>& core) {
+  return core && core->alive && core->L;
+}
+}  // namespace
+
+LuaReference::LuaReference(const LuaReference& other) : core_(other.core_) {
+  if (other.IsAlive()) {
+    lua_rawgeti(core_->L, LUA_REGISTRYINDEX, other.ref_);
+    ref_ = luaL_ref(core_->L, LUA_REGISTRYINDEX);
+  } else {
+    core_.reset();
+  }
+}
+
+LuaReference::LuaReference(LuaReference&& other) noexcept : core_(std::move(other.core_)), ref_(other.ref_) {
+  other.ref_ = LUA_NOREF;
+}
+
+LuaReference& LuaReference::operator=(const LuaReference& other) {
+  if (this != &other) {
+    LuaReference copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+LuaReference& LuaReference::operator=(LuaReference&& other) noexcept {
+  if (this != &other) {
+    Dispose();
+    core_ = std::move(other.core_);
+    ref_ = other.ref_;
+    other.ref_ = LUA_NOREF;
+  }
+  return *this;
+}
+
+LuaReference::~LuaReference() {
+  Dispose();
+}
+
+bool LuaReference::IsAlive() const {
+  return ref_ != LUA_NOREF && ref_ != LUA_REFNIL && Usable(core_);
+}
+
+void LuaReference::Dispose() {
+  if (ref_ != LUA_NOREF && Usable(core_)) luaL_unref(core_->L, LUA_REGISTRYINDEX, ref_);
+  ref_ = LUA_NOREF;
+  core_.reset();
+}
+
+bool LuaReference::operator==(const LuaReference& other) const {
+  const bool alive = IsAlive();
+  if (alive != other.IsAlive()) return false;
+  if (!alive) return true;
+  if (core_ != other.core_) return false;
+  lua_State* L = core_->L;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, other.ref_);
+  const bool same = lua_rawequal(L, -1, -2) != 0;
+  lua_pop(L, 2);
+  return same;
+}
+
+void LuaReference::Push(lua_State* L) const {
+  // A reference of another state cannot cross; it reads as nil there.
+  if (IsAlive() && L && LuaState::From(L) && LuaState::From(L)->Core() == core_) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+  } else {
+    lua_pushnil(L);
+  }
+}
+
+LuaReference LuaReference::FromStack(lua_State* L, int index) {
+  LuaReference reference;
+  LuaState* state = LuaState::From(L);
+  if (!state || lua_isnoneornil(L, index)) return reference;
+  lua_pushvalue(L, index);
+  reference.ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
+  reference.core_ = state->Core();
+  return reference;
+}
+
+lua_State* LuaReference::State() const {
+  return Usable(core_) ? core_->L : nullptr;
+}
+
+}  // namespace bridge

@@ -1,0 +1,177 @@
+#include "bridge/lua_state.h"
+
+#include "bridge/module_search.h"
+#include "bridge/script_loader.h"
+#include "bridge/state_core.h"
+#include "bridge/value_convert.h"
+
+namespace bridge {
+
+namespace {
+// Registry key under which a state keeps its owner.
+char g_ownerKey;
+
+// Walks a dotted path from the globals; leaves the value (or nil) on top.
+void PushPath(lua_State* L, std::string_view path) {
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  while (true) {
+    const size_t dot = path.find('.');
+    const std::string_view part = path.substr(0, dot);
+    if (!lua_istable(L, -1)) {
+      lua_pop(L, 1);
+      lua_pushnil(L);
+      return;
+    }
+    lua_pushlstring(L, part.data(), part.size());
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (dot == std::string_view::npos) return;
+    path.remove_prefix(dot + 1);
+  }
+}
+}  // namespace
+
+LuaState::LuaState() : core_(std::make_shared<detail::StateCore>()) {
+  lua_State* L = luaL_newstate();
+  if (!L) throw std::runtime_error("Lua state creation failed: out of memory");
+  core_->L = L;
+  core_->owner = this;
+  core_->alive = true;
+  lua_pushlightuserdata(L, &g_ownerKey);
+  lua_pushlightuserdata(L, this);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  luaL_openlibs(L);
+  detail::InstallModuleSearch(L);
+}
+
+LuaState::~LuaState() {
+  Close();
+}
+
+lua_State* LuaState::L() const {
+  return core_->alive ? core_->L : nullptr;
+}
+
+bool LuaState::IsAlive() const {
+  return core_->alive;
+}
+
+void LuaState::Close() {
+  if (!core_->alive) return;
+  lua_State* L = core_->L;
+  // References read as dead from here on, including those released by finalizers during the close.
+  core_->alive = false;
+  core_->L = nullptr;
+  lua_close(L);
+}
+
+void LuaState::SetLoader(ScriptLoader* loader) {
+  loader_ = loader;
+}
+
+ScriptLoader* LuaState::Loader() const {
+  return loader_ ? loader_ : ScriptLoader::Installed();
+}
+
+void LuaState::OpenLibrary(const char* name, int (*open)(lua_State*)) {
+  lua_State* L = this->L();
+  if (!L) throw LuaError("Lua state is closed", "");
+  const int base = lua_gettop(L);
+  lua_pushcfunction(L, open);
+  lua_pushstring(L, name);
+  detail::ProtectedCall(L, 1, 1);
+  if (!lua_isnil(L, -1)) {
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaded");
+    lua_pushvalue(L, -3);
+    lua_setfield(L, -2, name);
+  }
+  lua_settop(L, base);
+}
+
+void LuaState::DoFile(const std::string& fileName) {
+  lua_State* L = this->L();
+  if (!L) throw LuaError("Lua state is closed", "");
+  const int base = lua_gettop(L);
+  detail::LoadScript(L, Loader(), fileName);  // throws LuaError with the stack as it was
+  detail::ProtectedCall(L, 0, 0);
+  lua_settop(L, base);
+}
+
+LuaValue LuaState::Require(const std::string& moduleName) {
+  lua_State* L = this->L();
+  if (!L) throw LuaError("Lua state is closed", "");
+  const int base = lua_gettop(L);
+  lua_getglobal(L, "require");
+  lua_pushlstring(L, moduleName.data(), moduleName.size());
+  detail::ProtectedCall(L, 1, 1);
+  LuaValue value = detail::ToLuaValue(L, -1);
+  lua_settop(L, base);
+  return value;
+}
+
+std::vector<LuaValue> LuaState::DoString(std::string_view code, const std::string& chunkName) {
+  lua_State* L = this->L();
+  if (!L) throw LuaError("Lua state is closed", "");
+  const int base = lua_gettop(L);
+  if (luaL_loadbuffer(L, code.data(), code.size(), chunkName.c_str()) != 0) {
+    std::string message = detail::ErrorText(L, -1);
+    lua_settop(L, base);
+    throw LuaError(std::move(message), "");
+  }
+  detail::ProtectedCall(L, 0, LUA_MULTRET);
+  std::vector<LuaValue> results;
+  for (int i = base + 1; i <= lua_gettop(L); ++i) results.push_back(detail::ToLuaValue(L, i));
+  lua_settop(L, base);
+  return results;
+}
+
+LuaValue LuaState::GetGlobal(std::string_view path) const {
+  lua_State* L = this->L();
+  if (!L) return LuaValue();
+  PushPath(L, path);
+  LuaValue value = detail::ToLuaValue(L, -1);
+  lua_pop(L, 1);
+  return value;
+}
+
+LuaFunction LuaState::GetFunction(std::string_view path) const {
+  return GetGlobal(path).Function();
+}
+
+LuaTable LuaState::GetTable(std::string_view path) const {
+  return GetGlobal(path).Table();
+}
+
+void LuaState::SetGlobal(std::string_view name, const LuaArg& value) {
+  lua_State* L = this->L();
+  if (!L) return;
+  const int base = lua_gettop(L);
+  lua_pushlstring(L, name.data(), name.size());
+  try {
+    value.Push(L);
+  } catch (...) {
+    lua_settop(L, base);
+    throw;
+  }
+  lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+std::string LuaState::ChunkName(std::string_view fileName) {
+  if (!fileName.empty() && fileName.front() == '/') fileName.remove_prefix(1);
+  std::string name = "@";
+  name.append(fileName);
+  if (!name.ends_with(".lua")) name += ".lua";
+  return name;
+}
+
+LuaState* LuaState::From(lua_State* L) {
+  if (!L) return nullptr;
+  lua_pushlightuserdata(L, &g_ownerKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  auto* state = static_cast<LuaState*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return state;
+}
+
+}  // namespace bridge
