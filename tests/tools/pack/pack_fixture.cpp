@@ -1,0 +1,111 @@
+#include "tests/tools/pack/pack_fixture.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "tools/pack/scripts/script_codec.h"
+
+namespace corvane::pack::testing {
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder() {
+  static std::atomic<int> counter{0};
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  path_ = fs::temp_directory_path() /
+          ("corvane-pack-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+           (info != nullptr ? info->name() : "fixture"));
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> ReadFolder(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    files.emplace(entry.path().filename().string(), ReadFile(entry.path()));
+  }
+  return files;
+}
+
+namespace {
+
+std::string Quote(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+ToolRun RunPack(const std::vector<std::string>& args) {
+  TempFolder logs;
+  std::string command = Quote(CORVANE_PACK_EXE);
+  for (const std::string& arg : args) command += " " + Quote(arg);
+  command += " >" + Quote((logs / "out").string()) + " 2>" + Quote((logs / "err").string());
+  const int status = std::system(command.c_str());
+  ToolRun run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadFile(logs / "out");
+  run.err = ReadFile(logs / "err");
+  return run;
+}
+
+std::string HashedName(const std::string& logicalName) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(logicalName.data(), logicalName.size(), digest, &size, EVP_md5(), nullptr);
+  static const char* kHex = "0123456789abcdef";
+  std::string name;
+  for (unsigned i = 0; i < size; ++i) {
+    name += kHex[digest[i] >> 4];
+    name += kHex[digest[i] & 15];
+  }
+  return name + ".ast";
+}
+
+std::string DecryptScript(const std::string& bytes) {
+  // TEMPORARY: until the framework's codec is committed, decrypt with the cipher directly.
+  std::string key = ScriptKey();
+  key.resize(16, ' ');
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  std::string out(bytes.size() + 16, '\0');
+  int n1 = 0, n2 = 0;
+  EVP_DecryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                     nullptr);
+  EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n1,
+                    reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  const int ok = EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n1, &n2);
+  EVP_CIPHER_CTX_free(ctx);
+  if (ok != 1) throw std::runtime_error("decryption failed");
+  out.resize(n1 + n2);
+  return out;
+}
+
+}  // namespace corvane::pack::testing

@@ -1,0 +1,142 @@
+#include "tools/pack/scripts/script_packer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <system_error>
+
+#include "tools/pack/scripts/chunk_compiler.h"
+#include "tools/pack/scripts/script_codec.h"
+
+namespace corvane::pack {
+namespace fs = std::filesystem;
+namespace {
+
+std::string Describe(const fs::path& path, const std::string& reason) {
+  return "pack scripts failed for '" + path.string() + "': " + reason;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// Logical name -> file, sorted, so output order and messages do not depend on directory order.
+std::map<std::string, fs::path> FindScripts(const fs::path& root, std::vector<std::string>& errors) {
+  std::map<std::string, fs::path> found;
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) {
+    errors.push_back(Describe(root, "not a directory"));
+    return found;
+  }
+  fs::recursive_directory_iterator it(root, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    if (path.extension() != ".lua" || !it->is_regular_file(ec)) continue;
+    found.emplace(path.lexically_relative(root).generic_string(), path);
+  }
+  if (ec) errors.push_back(Describe(root, "cannot list: " + ec.message()));
+  return found;
+}
+
+ChunkForm FormOf(const ScriptPackOptions& options) {
+  if (options.sourceText) return ChunkForm::kSource;
+  return options.strip ? ChunkForm::kStrippedBytecode : ChunkForm::kBytecode;
+}
+
+}  // namespace
+
+std::vector<PackedScript> BuildScripts(const ScriptPackOptions& options,
+                                       const std::vector<ExtraScript>& extras,
+                                       std::vector<std::string>& errors) {
+  std::map<std::string, std::string> sources;  // logical name -> source text
+  for (const auto& [logicalName, path] : FindScripts(options.source, errors)) {
+    std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) {
+      errors.push_back(Describe(path, "cannot read the file"));
+      continue;
+    }
+    sources.emplace(logicalName, std::move(*text));
+  }
+  for (const ExtraScript& extra : extras) {
+    if (!sources.emplace(extra.logicalName, extra.source).second) {
+      errors.push_back(
+          Describe(options.source / extra.logicalName, "the name is taken by the bridge's support script"));
+    }
+  }
+
+  const std::string key = options.plain ? std::string() : ScriptKey();
+  ChunkCompiler compiler;
+  std::vector<PackedScript> packed;
+  packed.reserve(sources.size());
+  for (const auto& [logicalName, text] : sources) {
+    CompiledChunk chunk = compiler.Compile(text, logicalName, FormOf(options));
+    if (!chunk.ok) {
+      errors.push_back(Describe(options.source / logicalName, chunk.error));
+      continue;
+    }
+    packed.push_back({logicalName, ScriptFileName(logicalName),
+                      options.plain ? std::move(chunk.bytes) : EncryptScript(chunk.bytes, key)});
+  }
+  return packed;
+}
+
+bool WriteScripts(const fs::path& output, const std::vector<PackedScript>& scripts,
+                  std::vector<std::string>& errors) {
+  std::error_code ec;
+  fs::create_directories(output, ec);
+  if (ec) {
+    errors.push_back(Describe(output, "cannot create the folder: " + ec.message()));
+    return false;
+  }
+  std::vector<fs::path> staged;
+  auto discardStaged = [&staged] {
+    std::error_code ignored;
+    for (const fs::path& path : staged) fs::remove(path, ignored);
+  };
+  for (const PackedScript& script : scripts) {
+    fs::path temp = output / (script.fileName + ".packing");
+    staged.push_back(temp);
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(script.bytes.data(), static_cast<std::streamsize>(script.bytes.size()));
+    out.close();
+    if (!out) {
+      errors.push_back(Describe(temp, "cannot write the file (for " + script.logicalName + ")"));
+      discardStaged();
+      return false;
+    }
+  }
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    fs::rename(staged[i], output / scripts[i].fileName, ec);
+    if (ec) {
+      errors.push_back(Describe(output / scripts[i].fileName, "cannot rename into place: " + ec.message()));
+      discardStaged();
+      return false;
+    }
+  }
+  return true;
+}
+
+int PackScripts(const ScriptPackOptions& options, const std::vector<ExtraScript>& extras, std::ostream& out,
+                std::ostream& err) {
+  std::vector<std::string> errors;
+  std::vector<PackedScript> scripts = BuildScripts(options, extras, errors);
+  if (!errors.empty()) {
+    for (const std::string& line : errors) err << line << '\n';
+    err << "corvane-pack: nothing was written to '" << options.output.string() << "'\n";
+    return 1;
+  }
+  if (!WriteScripts(options.output, scripts, errors)) {
+    for (const std::string& line : errors) err << line << '\n';
+    return 1;
+  }
+  out << "corvane-pack: " << scripts.size() << " scripts packed into '" << options.output.string() << "'\n";
+  return 0;
+}
+
+}  // namespace corvane::pack
