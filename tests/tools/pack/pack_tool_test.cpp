@@ -143,6 +143,16 @@ TEST(PackScriptsTest, OutputFormsLoadBackWithOrWithoutLineInformation) {
   }
 }
 
+TEST(PackScriptsTest, TheDemoGamePacks) {
+  TempFolder dir;
+  ToolRun run =
+      RunPack({"scripts", std::string(CORVANE_SOURCE_DIR) + "/game/demo/scripts", (dir / "data").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto files = ReadFolder(dir / "data");
+  EXPECT_TRUE(files.count(HashedName("Main.lua")));
+  EXPECT_TRUE(files.count(HashedName("game/util.lua")));
+}
+
 TEST(PackScriptsTest, BadCommandLinesAreRefused) {
   TempFolder dir;
   WriteFile(dir / "src/a.lua", "return 1");

@@ -1,0 +1,24 @@
+-- Entry script of the demo game: the host runs this file once the framework is up.
+local util = require "game.util"
+
+local Log = CorvaneFramework.Log
+local QUIT_AFTER_SECONDS = 1
+
+Log.info(util.greeting(Engine.Application.platform))
+Log.info("demo scores add up to " .. util.sum({ 3, 4, 5 }))
+
+-- The managers live on the persistent host object; the timer one is registered under "TimeManager" but
+-- scripts reach the component by its class.
+local host = Engine.SceneObject.Find("GameManager")
+local timer = host and host:GetComponent(CorvaneFramework.TimerManager)
+if not timer then
+  Log.error("demo: no timer manager on the host object")
+  Engine.Application.Quit(1)
+  return
+end
+
+Log.info("demo: quitting in " .. util.describeDelay(QUIT_AFTER_SECONDS))
+timer:AddTask(function()
+  Log.info("demo: timer fired after " .. Engine.Time.frame .. " frames")
+  Engine.Application.Quit(0)
+end, QUIT_AFTER_SECONDS)
