@@ -1,0 +1,46 @@
+// A particle emitter on a scene object. For now it carries what the framework drives: playing and
+// stopping, and a simulation speed that scales how fast its playback time runs.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+class ParticleSystem : public Component {
+ public:
+  ParticleSystem() = default;
+  // Clones carry the settings; they start stopped and rewound.
+  ParticleSystem(const ParticleSystem& other);
+
+  // Starts playing from the beginning; a system that is already playing goes on undisturbed.
+  void Play();
+  // Stops and rewinds; the next Play starts from the beginning.
+  void Stop();
+  bool IsPlaying() const { return playing_; }
+
+  // Seconds of playback since the last Play, advanced by the scaled frame time times the simulation speed.
+  double PlaybackTime() const { return playbackTime_; }
+
+  float SimulationSpeed() const { return simulationSpeed_; }
+  void SetSimulationSpeed(float speed) { simulationSpeed_ = speed < 0 ? 0 : speed; }
+  // Whether the system starts playing when it is created (on by default).
+  bool PlayOnCreate() const { return playOnCreate_; }
+  void SetPlayOnCreate(bool on) { playOnCreate_ = on; }
+
+ protected:
+  void OnCreate() override;
+  void OnUpdate() override;
+  std::unique_ptr<Component> Clone() const override;
+
+ private:
+  // Settings (copied by clones).
+  float simulationSpeed_ = 1;
+  bool playOnCreate_ = true;
+  // Runtime state (not copied).
+  bool playing_ = false;
+  double playbackTime_ = 0;
+};
+
+}  // namespace engine
