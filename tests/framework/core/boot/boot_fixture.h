@@ -1,0 +1,96 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "framework/core/boot/game_manager.h"
+#include "framework/core/boot/start_up_command.h"
+#include "framework/core/corvane_app_facade.h"
+#include "framework/core/noti_const.h"
+#include "framework/io/file_utils.h"
+#include "framework/update/version.h"
+
+namespace CorvaneFramework::testing {
+
+// One engine per test with its own packaged and persistent folders, the process-wide framework state
+// (manager map, start-up command, once-only flags, search paths) put back as a fresh process has it, and
+// the console recorded.
+class BootTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() /
+            ("core-boot-" + std::to_string(std::random_device{}()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    packaged_ = root_ / "data";
+    persistent_ = root_ / "persistent";
+    std::filesystem::create_directories(packaged_);
+    std::filesystem::create_directories(persistent_);
+
+    engine::EngineConfig config;
+    config.paths.dataPath = packaged_;
+    config.paths.packagedPath = packaged_;
+    config.paths.persistentPath = persistent_;
+    config.screenWidth = screenWidth_;
+    config.screenHeight = screenHeight_;
+    engine_ = std::make_unique<engine::Engine>(config);
+    subscriber_ = engine_->GetConsole().Subscribe([this](const engine::ConsoleMessage& message) {
+      std::lock_guard lock(consoleLock_);
+      console_.push_back(message.text);
+    });
+
+    Facade::ClearManagers();
+    FileUtils::ResetState();
+    Version::CLIENT_VERSION.reset();
+    GameManager::initialize = false;
+    StartUpCommand::Register();
+    CorvaneAppFacade::Instance().RegisterCommand(
+        NotiConst::START_UP, CommandType::Named(CorvaneAppFacade::StartUpCommandTypeName));
+  }
+
+  void TearDown() override {
+    engine_->GetConsole().Unsubscribe(subscriber_);
+    engine_.reset();
+    Facade::ClearManagers();
+    FileUtils::ResetState();
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  // The manager host as the start scene has it, for tests that skip the boot component.
+  engine::SceneObject* MakeHost() { return engine::SceneObject::Create("GameManager"); }
+
+  void Step(int frames = 1, float dt = 0.016f) {
+    for (int i = 0; i < frames; ++i) engine_->GetLoop().Step(dt);
+  }
+
+  bool ConsoleHas(const std::string& text) {
+    std::lock_guard lock(consoleLock_);
+    for (const std::string& line : console_) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string> Console() {
+    std::lock_guard lock(consoleLock_);
+    return console_;
+  }
+
+  int screenWidth_ = 1080;
+  int screenHeight_ = 2340;
+  std::filesystem::path root_, packaged_, persistent_;
+  std::unique_ptr<engine::Engine> engine_;
+  engine::SubscriberId subscriber_ = 0;
+  std::mutex consoleLock_;
+  std::vector<std::string> console_;
+};
+
+}  // namespace CorvaneFramework::testing
