@@ -1,0 +1,55 @@
+// The host of one Engine: its activity and the messages the activity sends to scene objects.
+//
+// The activity sends messages from its own threads, addressed to a scene object by name and to a
+// method of it ("GameManager", "HandleNativeMessage", json). PostMessage queues them (any thread); they
+// are delivered on the main thread at the start of the next frame by SendMessage on the first active
+// object of that name. A missing object is a console warning, as is a missing receiver.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/loop.h"
+#include "engine/host/host_activity.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace engine::host {
+
+class Host {
+ public:
+  explicit Host(Engine& engine);
+  ~Host();
+
+  // The stand-in by default, reading relative paths below the packaged directory.
+  HostActivity& Activity() { return *activity_; }
+  void SetActivity(std::unique_ptr<HostActivity> activity);
+  // The stand-in when that is what is installed (null otherwise).
+  class HostStandIn* StandIn();
+
+  void PostMessage(std::string objectName, std::string method, std::string text);
+  // Delivers at once; true when a component took the message.
+  bool DeliverMessage(const std::string& objectName, const std::string& method, const std::string& text);
+  // Delivers what was posted; the frame-start hook calls it.
+  void DeliverPosted();
+
+ private:
+  struct Posted {
+    std::string objectName, method, text;
+  };
+  Engine& engine_;
+  std::unique_ptr<HostActivity> activity_;
+  std::mutex mutex_;
+  std::vector<Posted> posted_;
+  std::vector<Posted> delivering_;
+  HookId hook_ = 0;
+};
+
+// The host of `engine`, created on first use as one of its services.
+Host& GetHost(Engine& engine);
+
+}  // namespace engine::host

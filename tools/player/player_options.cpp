@@ -1,0 +1,117 @@
+#include "tools/player/player_options.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace player {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+}  // namespace
+
+const char* Usage() {
+  return "usage: corvane-player --data DIR --persistent DIR [--frames N] [--seconds S] [--fps F] "
+         "[--fixed-dt SECONDS] [--platform android|desktop] [--screen WxH] [--host-config FILE] "
+         "[--input FILE] [--fail-on-error]";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  bool haveData = false, havePersistent = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return o;
+    } else if (a == "--fail-on-error") {
+      o.failOnError = true;
+    } else if (a == "--data" || a == "--persistent" || a == "--host-config" || a == "--input") {
+      if (!value(v)) return std::nullopt;
+      if (a == "--data") {
+        o.data = v;
+        haveData = true;
+      } else if (a == "--persistent") {
+        o.persistent = v;
+        havePersistent = true;
+      } else if (a == "--host-config") {
+        o.hostConfig = v;
+      } else {
+        o.input = v;
+      }
+    } else if (a == "--frames") {
+      long long n = 0;
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, n) || n < 0) {
+        error = "option --frames needs a non-negative integer, got '" + v + "'";
+        return std::nullopt;
+      }
+      o.frames = n;
+    } else if (a == "--seconds" || a == "--fps" || a == "--fixed-dt") {
+      double d = 0;
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, d) || !(d > 0 || (a == "--seconds" && d == 0))) {
+        error = "option " + a + " needs a positive number, got '" + v + "'";
+        return std::nullopt;
+      }
+      (a == "--seconds" ? o.seconds : a == "--fps" ? o.fps : o.fixedDt) = d;
+    } else if (a == "--platform") {
+      if (!value(v)) return std::nullopt;
+      if (v == "android") {
+        o.platform = engine::Platform::kAndroid;
+      } else if (v == "desktop") {
+        o.platform = engine::Platform::kDesktop;
+      } else {
+        error = "option --platform needs android or desktop, got '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--screen") {
+      if (!value(v)) return std::nullopt;
+      auto x = v.find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+          w <= 0 || h <= 0) {
+        error = "option --screen needs WIDTHxHEIGHT, got '" + v + "'";
+        return std::nullopt;
+      }
+      o.screenWidth = w;
+      o.screenHeight = h;
+    } else {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  if (!haveData || !havePersistent) {
+    error = haveData ? "missing --persistent DIR" : "missing --data DIR";
+    return std::nullopt;
+  }
+  std::error_code ec;
+  for (auto* dir : {&o.data, &o.persistent}) {
+    if (!std::filesystem::is_directory(*dir, ec)) {
+      error = "no such directory '" + dir->string() + "'";
+      return std::nullopt;
+    }
+  }
+  for (auto* file : {&o.hostConfig, &o.input}) {
+    if (!file->empty() && !std::filesystem::is_regular_file(*file, ec)) {
+      error = "no such file '" + file->string() + "'";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace player
