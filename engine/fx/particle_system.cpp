@@ -5,21 +5,23 @@
 namespace engine {
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
-    : Component(other), simulationSpeed_(other.simulationSpeed_), playOnCreate_(other.playOnCreate_) {}
+    : Component(other), simulationSpeed_(other.simulationSpeed_), playOnStart_(other.playOnStart_) {}
 
 void ParticleSystem::Play() {
+  controlled_ = true;
   if (playing_) return;
   playing_ = true;
   playbackTime_ = 0;
 }
 
 void ParticleSystem::Stop() {
+  controlled_ = true;
   playing_ = false;
   playbackTime_ = 0;
 }
 
-void ParticleSystem::OnCreate() {
-  if (playOnCreate_) Play();
+void ParticleSystem::OnStart() {
+  if (playOnStart_ && !controlled_) Play();
 }
 
 void ParticleSystem::OnUpdate() {

@@ -25,21 +25,23 @@ class ParticleSystem : public Component {
 
   float SimulationSpeed() const { return simulationSpeed_; }
   void SetSimulationSpeed(float speed) { simulationSpeed_ = speed < 0 ? 0 : speed; }
-  // Whether the system starts playing when it is created (on by default).
-  bool PlayOnCreate() const { return playOnCreate_; }
-  void SetPlayOnCreate(bool on) { playOnCreate_ = on; }
+  // Whether the system starts playing at its first frame (on by default). A Play or Stop before then
+  // wins, whichever component of the hierarchy was created first.
+  bool PlayOnStart() const { return playOnStart_; }
+  void SetPlayOnStart(bool on) { playOnStart_ = on; }
 
  protected:
-  void OnCreate() override;
+  void OnStart() override;
   void OnUpdate() override;
   std::unique_ptr<Component> Clone() const override;
 
  private:
   // Settings (copied by clones).
   float simulationSpeed_ = 1;
-  bool playOnCreate_ = true;
+  bool playOnStart_ = true;
   // Runtime state (not copied).
   bool playing_ = false;
+  bool controlled_ = false;  // played or stopped explicitly
   double playbackTime_ = 0;
 };
 

@@ -40,6 +40,14 @@ class MultiThreadManager : public CorvaneManager {
   // order outside it. An action that throws is logged at error level "multi thread update error" and the
   // drain goes on with the next one. Called by the manager's per-frame update.
   static void DrainMainThreadActions();
+
+ protected:
+  void OnUpdate() override;
+  // Asks every task still running to stop; nothing waits for their threads.
+  void OnDestroy() override;
+
+ private:
+  static void CloseAllTasks();
 };
 
 }  // namespace CorvaneFramework

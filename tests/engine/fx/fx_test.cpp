@@ -34,17 +34,18 @@ class Fx : public testing::Test {
   std::unique_ptr<engine::Engine> engine_;
 };
 
-TEST_F(Fx, AParticleSystemPlaysFromCreationUnlessToldOtherwise) {
+TEST_F(Fx, AParticleSystemPlaysFromItsFirstFrameUnlessToldOtherwise) {
   auto* obj = SceneObject::Create("Sparks");
   auto* playing = obj->AddComponent<ParticleSystem>();
+  auto* quiet = obj->AddComponent<ParticleSystem>();
+  quiet->SetPlayOnStart(false);
+  auto* stopped = obj->AddComponent<ParticleSystem>();
+  stopped->Stop();  // stopped before its first frame: stays stopped
+  EXPECT_FALSE(playing->IsPlaying());
+  Step(1);
   EXPECT_TRUE(playing->IsPlaying());
-
-  auto* inactive = SceneObject::Create("Later");
-  inactive->SetActive(false);
-  auto* quiet = inactive->AddComponent<ParticleSystem>();
-  quiet->SetPlayOnCreate(false);
-  inactive->SetActive(true);
   EXPECT_FALSE(quiet->IsPlaying());
+  EXPECT_FALSE(stopped->IsPlaying());
   Step(2);
   EXPECT_DOUBLE_EQ(quiet->PlaybackTime(), 0);
 }
@@ -101,7 +102,7 @@ TEST_F(Fx, ClonesCarrySettingsButStartFresh) {
   auto* obj = SceneObject::Create("Template");
   auto* ps = obj->AddComponent<ParticleSystem>();
   ps->SetSimulationSpeed(0.5f);
-  ps->SetPlayOnCreate(false);
+  ps->SetPlayOnStart(false);
   auto* animator = obj->AddComponent<Animator>();
   animator->SetSpeed(2);
   auto* legacy = obj->AddComponent<LegacyAnimation>();
@@ -117,7 +118,7 @@ TEST_F(Fx, ClonesCarrySettingsButStartFresh) {
   ASSERT_NE(canimator, nullptr);
   ASSERT_NE(clegacy, nullptr);
   EXPECT_FLOAT_EQ(cps->SimulationSpeed(), 0.5f);
-  EXPECT_FALSE(cps->PlayOnCreate());
+  EXPECT_FALSE(cps->PlayOnStart());
   EXPECT_FALSE(cps->IsPlaying());
   EXPECT_DOUBLE_EQ(cps->PlaybackTime(), 0);
   EXPECT_FLOAT_EQ(canimator->Speed(), 2);

@@ -1,0 +1,148 @@
+#include "framework/core/multi_thread_manager.h"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "framework/log/log.h"
+
+namespace CorvaneFramework {
+
+namespace {
+
+struct SharedState {
+  std::mutex obj;  // guards taskList and actions
+  std::vector<std::shared_ptr<AsyncTask>> taskList;
+  std::vector<MultiThreadManager::Action> actions;
+};
+
+// Never destroyed: detached task threads may still finish (and take the lock) while the process exits.
+SharedState& State() {
+  static SharedState* state = new SharedState();
+  return *state;
+}
+
+// The task lines go to the engine console while the logger does not exist yet, so that starting a task
+// never constructs the logger (whose own writer is started as a task).
+void LogTaskLine(const char* format, const std::string& task, std::size_t count) {
+  if (Log::INIT.load()) {
+    Log::debugFormat(format, task, count);
+  } else {
+    if (engine::Engine* current = engine::Engine::CurrentOrNull()) {
+      current->GetConsole().Log(CompositeFormat(format, {FormatArg(task), FormatArg(count)}));
+    }
+  }
+}
+
+}  // namespace
+
+void MultiThreadManager::AddAsyncTask(std::shared_ptr<AsyncTask> runnable) {
+  if (!runnable) return;
+  SharedState& state = State();
+  std::size_t before = 0;
+  {
+    std::lock_guard lock(state.obj);
+    before = state.taskList.size();
+  }
+  LogTaskLine("AddTask:{0}, TaskCount:{1}", runnable->ToString(), before);
+  {
+    std::lock_guard lock(state.obj);
+    state.taskList.push_back(runnable);
+  }
+  try {
+    // A detached thread of its own: nothing joins it, and it never keeps the process from ending. The
+    // thread holds the task until Run has returned.
+    std::thread([task = runnable] { task->Execute(); }).detach();
+  } catch (...) {
+    std::lock_guard lock(state.obj);
+    auto& list = state.taskList;
+    if (auto it = std::find(list.begin(), list.end(), runnable); it != list.end()) list.erase(it);
+    throw;
+  }
+}
+
+void MultiThreadManager::FinishTask(AsyncTask& runnable) {
+  SharedState& state = State();
+  std::size_t left = 0;
+  std::shared_ptr<AsyncTask> removed;  // released outside the lock: a task's destructor may log
+  {
+    std::lock_guard lock(state.obj);
+    auto& list = state.taskList;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& t) { return t.get() == &runnable; });
+    if (it != list.end()) {
+      removed = std::move(*it);
+      list.erase(it);
+    }
+    left = list.size();
+  }
+  LogTaskLine("RemoveTask:{0}, TaskCount:{1}", runnable.ToString(), left);
+}
+
+void MultiThreadManager::RunOnMainThread(Action action) {
+  if (!action) return;
+  SharedState& state = State();
+  std::lock_guard lock(state.obj);
+  state.actions.push_back(std::move(action));
+}
+
+std::size_t MultiThreadManager::TaskCount() {
+  SharedState& state = State();
+  std::lock_guard lock(state.obj);
+  return state.taskList.size();
+}
+
+void MultiThreadManager::DrainMainThreadActions() {
+  SharedState& state = State();
+  // The batch is local rather than shared so that a drain started from inside an action cannot clear
+  // the batch under the outer drain.
+  std::vector<Action> runningActions;
+  {
+    std::lock_guard lock(state.obj);
+    runningActions.swap(state.actions);
+  }
+  for (Action& action : runningActions) {
+    try {
+      action();
+    } catch (const std::exception& e) {
+      Log::error("multi thread update error", e);
+    } catch (...) {
+      Log::error("multi thread update error", "unknown exception");
+    }
+    // Let go of what the action holds (a task, a script function) now, on the main thread.
+    action = nullptr;
+  }
+}
+
+void MultiThreadManager::OnUpdate() {
+  DrainMainThreadActions();
+}
+
+void MultiThreadManager::OnDestroy() {
+  CloseAllTasks();
+}
+
+void MultiThreadManager::CloseAllTasks() {
+  SharedState& state = State();
+  // A copy taken under the lock: task threads remove themselves from the list while this walk runs.
+  std::vector<std::shared_ptr<AsyncTask>> tasks;
+  {
+    std::lock_guard lock(state.obj);
+    tasks = state.taskList;
+  }
+  for (const auto& task : tasks) {
+    try {
+      task->Close();
+    } catch (const std::exception& e) {
+      Log::errorFormat("Close failed for '{0}': {1}", task->ToString(), e.what());
+    } catch (...) {
+      Log::errorFormat("Close failed for '{0}': {1}", task->ToString(), "unknown exception");
+    }
+  }
+}
+
+}  // namespace CorvaneFramework

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "framework/core/corvane_manager.h"
+
+namespace CorvaneFramework {
+
+// What the update dispatcher calls: the per-frame, fixed-step and late hooks of a script-driven component
+// (LuaBehaviour). The dispatcher holds only a weak token of each target, so a target that dies without
+// unregistering is dropped instead of being called.
+class IManagedUpdate {
+ public:
+  virtual ~IManagedUpdate() = default;
+  virtual void ManagerUpdate() = 0;
+  virtual void ManagerFixedUpdate() = 0;
+  virtual void ManagerLateUpdate() = 0;
+
+ protected:
+  IManagedUpdate() : alive_(std::make_shared<char>()) {}
+  // A copied target is a new target: it is not registered anywhere yet.
+  IManagedUpdate(const IManagedUpdate&) : alive_(std::make_shared<char>()) {}
+  IManagedUpdate& operator=(const IManagedUpdate&) { return *this; }
+
+ private:
+  friend class UpdateManager;
+  std::shared_ptr<char> alive_;
+};
+
+// Calls registered script components once per frame, once per fixed step and once per late update, so that
+// components needing a per-frame script call do not each get an engine callback of their own.
+//
+// Each list is walked by index from 0, reading its length again at every step: an entry added during the
+// walk is called in the same walk; an entry removed during the walk shifts the later ones down, so the entry
+// right after a removed one waits for the next walk. A failure thrown by a call is not caught here: it ends
+// the walk for this frame and the engine reports it.
+class UpdateManager : public CorvaneManager {
+ public:
+  // Appends to the matching list unless already there.
+  void AddUpdateTask(IManagedUpdate& scriptObj);
+  void AddFixedUpdateTask(IManagedUpdate& scriptObj);
+  void AddLateUpdateTask(IManagedUpdate& scriptObj);
+  // Removes from the matching list when present.
+  void RemoveUpdateTask(IManagedUpdate& scriptObj);
+  void RemoveFixedUpdateTask(IManagedUpdate& scriptObj);
+  void RemoveLateUpdateTask(IManagedUpdate& scriptObj);
+
+  bool HasUpdateTask(const IManagedUpdate& scriptObj) const { return Contains(updateScriptList, scriptObj); }
+  bool HasFixedUpdateTask(const IManagedUpdate& scriptObj) const {
+    return Contains(fixedUpdateScriptList, scriptObj);
+  }
+  bool HasLateUpdateTask(const IManagedUpdate& scriptObj) const {
+    return Contains(lateUpdateScriptList, scriptObj);
+  }
+  std::size_t UpdateTaskCount() const { return updateScriptList.size(); }
+  std::size_t FixedUpdateTaskCount() const { return fixedUpdateScriptList.size(); }
+  std::size_t LateUpdateTaskCount() const { return lateUpdateScriptList.size(); }
+
+ protected:
+  void OnUpdate() override;
+  void OnFixedUpdate() override;
+  void OnLateUpdate() override;
+
+ private:
+  struct Entry {
+    IManagedUpdate* target;
+    std::weak_ptr<char> alive;
+  };
+  using List = std::vector<Entry>;
+
+  static bool Is(const Entry& entry, const IManagedUpdate& target);
+  static bool Contains(const List& list, const IManagedUpdate& target);
+  static void Add(List& list, IManagedUpdate& target);
+  static void Remove(List& list, const IManagedUpdate& target);
+  static void Walk(List& list, void (IManagedUpdate::*call)());
+
+  List updateScriptList;
+  List fixedUpdateScriptList;
+  List lateUpdateScriptList;
+};
+
+}  // namespace CorvaneFramework
