@@ -18,10 +18,11 @@ namespace bridge {
 
 namespace detail {
 // Defined in the bridge's sources; each pushes one value without exposing Lua headers here.
-void PushSharedObject(lua_State* L, std::type_index staticType, const std::type_info* dynamicType,
-                      std::shared_ptr<void> object);
-void PushBorrowedObject(lua_State* L, std::type_index staticType, const std::type_info* dynamicType,
-                        void* object);
+// `object` is the pointer as the static type, `mostDerived` the address of the whole object.
+void PushSharedObject(lua_State* L, std::type_index staticType, void* object,
+                      const std::type_info* dynamicType, void* mostDerived, std::shared_ptr<void> owner);
+void PushBorrowedObject(lua_State* L, std::type_index staticType, void* object,
+                        const std::type_info* dynamicType, void* mostDerived);
 void PushRegisteredValue(lua_State* L, std::type_index type, const void* value);
 
 template <class T>
@@ -93,14 +94,15 @@ class LuaArg {
   template <class T>
   static void PushShared(lua_State* L, const void* data) {
     const auto& object = *static_cast<const std::shared_ptr<T>*>(data);
-    void* derived = detail::MostDerived(object.get());
-    detail::PushSharedObject(L, typeid(T), detail::DynamicType(object.get()),
-                             std::shared_ptr<void>(object, derived));
+    detail::PushSharedObject(L, typeid(T), const_cast<std::remove_const_t<T>*>(object.get()),
+                             detail::DynamicType(object.get()), detail::MostDerived(object.get()),
+                             std::const_pointer_cast<std::remove_const_t<T>>(object));
   }
   template <class T>
   static void PushBorrowed(lua_State* L, const void* data) {
     T* object = static_cast<T*>(const_cast<void*>(data));
-    detail::PushBorrowedObject(L, typeid(T), detail::DynamicType(object), detail::MostDerived(object));
+    detail::PushBorrowedObject(L, typeid(T), const_cast<std::remove_const_t<T>*>(object),
+                               detail::DynamicType(object), detail::MostDerived(object));
   }
   template <class T>
   static void PushValue(lua_State* L, const void* data) {

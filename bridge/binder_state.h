@@ -1,0 +1,55 @@
+#pragma once
+
+// Bridge internals: the binder's per-state records.
+
+#include <lua.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/binder_invoke.h"
+#include "bridge/class_info.h"
+
+namespace bridge::detail {
+
+struct OverloadSet {
+  std::string qualified;  // "CorvaneFramework.Log.info"
+  bool method = false;
+  std::vector<std::unique_ptr<Callable>> candidates;
+};
+
+struct Property {
+  std::string qualified;
+  std::unique_ptr<Callable> getter;  // null: write-only
+  std::unique_ptr<Callable> setter;  // null: read-only
+};
+
+struct ClassRecord {
+  ClassInfo* cls = nullptr;
+  std::string name;
+  bool isStatic = false;
+  int ownRef = LUA_NOREF;      // own instance members: name -> function | lightuserdata(Property)
+  int membersRef = LUA_NOREF;  // own and inherited, what __index reads
+  int staticsRef = LUA_NOREF;  // static members of the class table
+  OverloadSet* constructor = nullptr;
+  std::map<std::string, OverloadSet*, std::less<>> methods;
+  std::map<std::string, OverloadSet*, std::less<>> functions;
+};
+
+struct StateBindings {
+  std::vector<std::unique_ptr<OverloadSet>> overloads;
+  std::vector<std::unique_ptr<Property>> properties;
+  std::vector<std::unique_ptr<ClassRecord>> records;
+  std::vector<std::unique_ptr<ClassInfo>> staticInfos;  // static classes have no C++ type
+  std::map<std::string, ClassRecord*, std::less<>> byName;
+  std::map<const ClassInfo*, ClassRecord*> byClass;
+};
+
+// The records of a state, created on first use and freed when the state closes.
+StateBindings& BindingsOf(lua_State* L);
+
+// Entry points for the closures the binder makes (exposed for the benchmarks' hand-written baselines).
+int Dispatch(lua_State* L, const OverloadSet* set, int first) noexcept;
+
+}  // namespace bridge::detail

@@ -1,0 +1,55 @@
+#pragma once
+
+// Bridge internals: the userdata behind every bound object in Lua.
+
+#include <cstdint>
+#include <lua.hpp>
+#include <memory>
+
+#include "bridge/class_info.h"
+
+namespace bridge::detail {
+
+struct Box {
+  enum class Kind : std::uint8_t { Shared, Borrowed, Engine };
+
+  ClassInfo* cls = nullptr;  // the class the object was pushed as (its metatable's class)
+  Kind kind = Kind::Shared;
+  bool finalized = false;
+  void* ptr = nullptr;          // the object as `cls` (Shared, Borrowed)
+  std::uint64_t id = 0;         // the engine object id (Engine)
+  void* identity = nullptr;     // most-derived address, for identity (Shared, Borrowed)
+  std::shared_ptr<void> owner;  // keeps a Shared object alive
+};
+
+// The object as its box class; null once an engine object was destroyed.
+inline void* Resolve(const Box& box) {
+  if (box.kind == Box::Kind::Engine) return box.cls->fromObjectId(box.id);
+  return box.ptr;
+}
+
+// The marker every instance metatable holds at [1].
+void* BoxMarker();
+
+// Our box at `index`, or null for any other value.
+Box* ToBox(lua_State* L, int index);
+
+// The class tables of a state: metatable of `cls` pushed, or false returned (nothing pushed).
+bool PushClassMetatable(lua_State* L, const ClassInfo* cls);
+
+// Pushes an object; a live object already in Lua is pushed as the same userdata (identity equality).
+void PushObject(lua_State* L, ClassInfo* cls, void* object, void* identity, std::shared_ptr<void> owner,
+                bool borrowed);
+void PushEngineObject(lua_State* L, ClassInfo* cls, std::uint64_t id);
+
+// Picks the class to push an object of static class `staticCls` as: its dynamic class when that is
+// registered in this state, else the static one. Adjusts `object` to match. Throws when neither is.
+ClassInfo* PickClass(lua_State* L, ClassInfo* staticCls, const std::type_info* dynamicType, void*& object,
+                     void* mostDerived);
+
+// Metamethods shared by every instance metatable.
+int BoxGc(lua_State* L);
+int BoxEq(lua_State* L);
+int BoxToString(lua_State* L);
+
+}  // namespace bridge::detail
