@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "framework/core/corvane_app_facade.h"
+#include "framework/core/manager_name.h"
 #include "tests/framework/core/tasks/engine_fixture.h"
 #include "tests/framework/core/tasks/log_capture.h"
 
@@ -62,6 +64,14 @@ class GateTask : public CorvaneFramework::AsyncTask {
   bool ran_ = false;
   std::string failure_;
   std::atomic<int> closes_{0};
+};
+
+// Reports, from its own thread, the manager it finds through the facade.
+class LookupTask : public CorvaneFramework::AsyncTask {
+ public:
+  void Run() override { found.store(MultiThreadMgr()); }
+  void Close() override {}
+  std::atomic<CorvaneFramework::MultiThreadManager*> found{nullptr};
 };
 
 class ThrowingTask : public CorvaneFramework::AsyncTask {
@@ -241,6 +251,24 @@ TEST_F(BackgroundTasks, DestroyingTheManagerClosesEveryTaskStillRunning) {
   engine::SceneObject::Create("NextHost")->AddComponent<MultiThreadManager>();
   Step();
   EXPECT_TRUE(ran);
+}
+
+TEST_F(BackgroundTasks, ATaskFindsTheRegisteredManagerFromItsOwnThread) {
+  using CorvaneFramework::CorvaneAppFacade;
+  CorvaneAppFacade::ClearManagers();
+  auto before = std::make_shared<LookupTask>();
+  MultiThreadManager::AddAsyncTask(before);
+  ASSERT_TRUE(WaitUntil([] { return MultiThreadManager::TaskCount() == 0; }));
+  EXPECT_EQ(before->found.load(), nullptr);
+
+  engine::SceneObject::Create("GameManager");
+  auto* registered =
+      CorvaneAppFacade::Instance().AddManager<MultiThreadManager>(CorvaneFramework::ManagerName::MultiThread);
+  auto after = std::make_shared<LookupTask>();
+  MultiThreadManager::AddAsyncTask(after);
+  ASSERT_TRUE(WaitUntil([] { return MultiThreadManager::TaskCount() == 0; }));
+  EXPECT_EQ(after->found.load(), registered);
+  CorvaneAppFacade::ClearManagers();
 }
 
 TEST_F(BackgroundTasks, TasksAndActionsFromManyThreadsAtOnce) {

@@ -66,6 +66,21 @@ TEST_F(TimerScript, ATaskReleasesItsFunctionWhenItLeavesTheMap) {
   EXPECT_TRUE(state.GetGlobal("collected").Truthy());
 }
 
+TEST_F(TimerScript, DestroyingTheManagerReleasesThePendingFunctions) {
+  state.DoString(
+      "collected = false\n"
+      "local sentinel = newproxy(true)\n"
+      "getmetatable(sentinel).__gc = function() collected = true end\n"
+      "held = function() local _ = sentinel end");
+  bridge::LuaFunction held = state.GetFunction("held");
+  state.DoString("held = nil");
+  timer->AddRepeatTask(std::move(held), 5);
+  engine::Object::Destroy(&timer->Owner());
+  Step(1);
+  state.DoString("collectgarbage() collectgarbage()");
+  EXPECT_TRUE(state.GetGlobal("collected").Truthy());
+}
+
 TEST_F(TimerScript, AFunctionOfAClosedStateIsNotCalled) {
   LogCapture log;
   timer->AddTask(state.GetFunction("tick"), 1);
