@@ -38,8 +38,9 @@ BuiltinResources::BuiltinResources() {
 }
 
 BuiltinResources& BuiltinResources::Shared() {
-  static BuiltinResources shared;
-  return shared;
+  // Never destroyed: what it holds are engine objects, whose id table may already be gone at exit.
+  static BuiltinResources* shared = new BuiltinResources();
+  return *shared;
 }
 
 void BuiltinResources::SetFolder(std::filesystem::path folder) {

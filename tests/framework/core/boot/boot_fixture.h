@@ -41,6 +41,8 @@ class BootTest : public ::testing::Test {
     config.screenWidth = screenWidth_;
     config.screenHeight = screenHeight_;
     engine_ = std::make_unique<engine::Engine>(config);
+    // A phone's display: its native mode is the only one it lists.
+    engine_->GetScreen().SetSupportedResolutions({{screenWidth_, screenHeight_, 60}});
     subscriber_ = engine_->GetConsole().Subscribe([this](const engine::ConsoleMessage& message) {
       std::lock_guard lock(consoleLock_);
       console_.push_back(message.text);

@@ -1,0 +1,29 @@
+#include "framework/core/boot/start_scene.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "framework/core/boot/main.h"
+#include "framework/core/manager_name.h"
+
+namespace CorvaneFramework {
+
+void StartScene::Build(engine::Scene& /*scene*/) {
+  // The host and the canvas come first, so the boot component's creation finds a complete scene.
+  engine::SceneObject* host = engine::SceneObject::Create(ManagerName::Game);
+  host->AddComponent<engine::AudioSource>();
+
+  engine::SceneObject* canvas = engine::SceneObject::Create("UICanvas");
+  canvas->SetTag("UICanvas");
+  engine::SceneObject* splash = engine::SceneObject::Create("Image", &canvas->GetTransform());
+  splash->SetActive(false);
+
+  engine::SceneObject* boot = engine::SceneObject::Create("Main");
+  boot->AddComponent<Main>();
+}
+
+void StartScene::Register(engine::Engine& engine) {
+  engine.GetScenes().Register(Name, &StartScene::Build);
+}
+
+}  // namespace CorvaneFramework

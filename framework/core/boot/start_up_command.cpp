@@ -1,0 +1,49 @@
+#include "framework/core/boot/start_up_command.h"
+
+#include "framework/core/boot/game_manager.h"
+#include "framework/core/corvane_app_facade.h"
+#include "framework/core/manager_name.h"
+#include "framework/core/multi_thread_manager.h"
+#include "framework/core/sound_manager.h"
+#include "framework/core/timer_manager.h"
+#include "framework/core/update_manager.h"
+#include "framework/lua/lua_manager.h"
+#include "framework/native/native_manager.h"
+#include "framework/network/socket/network_manager.h"
+#include "framework/resource/resource_manager.h"
+#include "framework/resource/scene_manager.h"
+#if __has_include("framework/resource/pool/manager/object_pool_manager.h")
+#include "framework/resource/pool/manager/object_pool_manager.h"
+#define CORVANE_HAS_OBJECT_POOL_MANAGER 1
+#endif
+
+namespace CorvaneFramework {
+
+namespace {
+// Any program that links this command can start up, whoever first touches the facade.
+const bool kRegistered = (StartUpCommand::Register(), true);
+}  // namespace
+
+void StartUpCommand::Register() {
+  (void)kRegistered;
+  CommandType::RegisterNamed(CorvaneAppFacade::StartUpCommandTypeName, CommandType::Of<StartUpCommand>());
+}
+
+void StartUpCommand::Execute(IMessage& /*message*/) {
+  CorvaneAppFacade& facade = CorvaneAppFacade::Instance();
+#ifdef CORVANE_HAS_OBJECT_POOL_MANAGER
+  facade.AddManager<ObjectPoolManager>(ManagerName::ObjectPool);
+#endif
+  facade.AddManager<MultiThreadManager>(ManagerName::MultiThread);
+  facade.AddManager<UpdateManager>(ManagerName::Update);
+  facade.AddManager<LuaManager>(ManagerName::Lua);
+  facade.AddManager<SoundManager>(ManagerName::Sound);
+  facade.AddManager<TimerManager>(ManagerName::Timer);
+  facade.AddManager<NetworkManager>(ManagerName::Network);
+  facade.AddManager<ResourceManager>(ManagerName::Resource);
+  facade.AddManager<SceneManager>(ManagerName::Scene);
+  facade.AddManager<NativeManager>(ManagerName::Native);
+  facade.AddManager<GameManager>(ManagerName::Game);
+}
+
+}  // namespace CorvaneFramework

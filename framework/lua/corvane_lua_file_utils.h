@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/script_loader.h"
+
+namespace CorvaneFramework {
+
+// The script loader the bridge reads every chunk and module through. Scripts ship AES-encrypted under
+// hashed names; this finds them on the Lua search paths and decrypts them with the script key. A script
+// that does not decrypt (a plain file, a corrupt one, a missing one) is logged and handed over as read,
+// so an unencrypted script still runs and the bridge reports what stays unloadable.
+class CorvaneLuaFileUtils : public bridge::ScriptLoader {
+ public:
+  // Installs itself as the bridge's script loader (the base constructor does).
+  CorvaneLuaFileUtils() = default;
+
+  // The plain bytes of the script `fileName` ("Main.lua", "game/util"), the bytes as read when they do not
+  // decrypt, or nothing when no search directory has the script.
+  std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& fileName) override;
+
+ protected:
+  // The script key: derived on first use, then kept for the life of the loader.
+  const std::string& AesKey();
+  // The derivation itself, from the build's seed and table.
+  virtual std::string DeriveAesKey() const;
+
+ private:
+  std::string aesKey;
+};
+
+}  // namespace CorvaneFramework
