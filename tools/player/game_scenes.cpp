@@ -1,8 +1,12 @@
 #include "tools/player/game_scenes.h"
 
+#include "engine/assets/builtin_resources.h"
 #include "engine/core/engine.h"
+#include "framework/core/boot/start_scene.h"
 
 void RegisterGameScenes(engine::Engine& engine) {
-  // Until the framework's boot scene exists, the start scene is empty.
-  engine.GetScenes().Register("Start", [](engine::Scene&) {});
+  // The packaged data carries the engine's built-in resources in "builtin/" unless a folder was chosen.
+  engine::BuiltinResources& builtin = engine::BuiltinResources::Shared();
+  if (builtin.Folder().empty()) builtin.SetFolder(engine.GetPaths().packagedPath / "builtin");
+  CorvaneFramework::StartScene::Register(engine);
 }
