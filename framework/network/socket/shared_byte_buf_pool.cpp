@@ -1,0 +1,32 @@
+#include "framework/network/socket/shared_byte_buf_pool.h"
+
+#include <atomic>
+#include <stdexcept>
+
+namespace CorvaneFramework {
+
+namespace {
+
+std::atomic<std::shared_ptr<ByteBufPool>>& Slot() {
+  static std::atomic<std::shared_ptr<ByteBufPool>> slot{std::make_shared<ByteBufPool>(
+      [] { return std::make_shared<ByteBuf>(4096, ByteBuf::kMaxCapacity); }, 1, 10)};
+  return slot;
+}
+
+}  // namespace
+
+std::shared_ptr<ByteBufPool> GetSharedByteBufPool() {
+  return Slot().load();
+}
+
+void SetSharedByteBufPool(std::shared_ptr<ByteBufPool> pool) {
+  Slot().store(std::move(pool));
+}
+
+ByteBufPtr AllocateSharedByteBuf() {
+  std::shared_ptr<ByteBufPool> pool = Slot().load();
+  if (!pool) throw std::runtime_error("allocation failed for 'AppConst.ByteBufPool': no pool is set");
+  return pool->Allocate();
+}
+
+}  // namespace CorvaneFramework
