@@ -43,7 +43,8 @@ class FileUtils {
   static std::string GetDataPath();
   static std::string GetWritePath();
 
-  // Reading. Whole-file reads of a resolved file that then fails to read throw std::runtime_error.
+  // Reading. A resolved file that then cannot be read from the file system throws std::runtime_error; on
+  // android a host activity that answers null makes the read null. getFileContent throws in both cases.
   static std::optional<std::string> ReadAllText(const std::string& fileName, bool noMd5 = false);
   static std::optional<std::vector<std::uint8_t>> ReadAllBytes(const std::string& fileName,
                                                                bool noMd5 = false);
@@ -85,6 +86,7 @@ class FileUtils {
                                            std::unordered_map<std::string, std::string>& cache,
                                            const std::string& originalName, const std::string& lookedUpName);
   static std::optional<std::string> ReadWholeText(const std::string& path);
+  static std::optional<std::vector<std::uint8_t>> ReadWholeBytes(const std::string& path);
 
   static inline std::vector<std::string> searchPaths;
   static inline std::vector<std::string> luaSearchPaths;

@@ -66,7 +66,7 @@ std::optional<std::string> FileUtils::ReadAllText(const std::string& fileName, b
 std::optional<std::vector<std::uint8_t>> FileUtils::ReadAllBytes(const std::string& fileName, bool noMd5) {
   auto path = GetFilePath(fileName, noMd5, false);
   if (!path) return std::nullopt;
-  return getFileContent(*path);
+  return ReadWholeBytes(*path);
 }
 
 std::optional<std::string> FileUtils::ReadLuaFileText(const std::string& fileName) {
@@ -78,25 +78,25 @@ std::optional<std::string> FileUtils::ReadLuaFileText(const std::string& fileNam
 std::optional<std::vector<std::uint8_t>> FileUtils::ReadLuaFileBytes(const std::string& fileName) {
   auto path = GetLuaFilePath(fileName, false);
   if (!path) return std::nullopt;
-  return getFileContent(*path);
+  return ReadWholeBytes(*path);
 }
 
+// On android a host that found the file but then answers null has nothing to give: the read yields null,
+// as a missing file does. On the file system a file that vanished after its lookup is an error.
 std::optional<std::string> FileUtils::ReadWholeText(const std::string& path) {
-  if (IsAndroid()) {
-    auto text = HostGetFileText(path);
-    if (!text) throw ReadFailure("getFileText", path, "the host activity has no such file");
-    return text;
-  }
+  if (IsAndroid()) return HostGetFileText(path);
   return DecodeTextBytes(ReadFileBytes(path));
 }
 
-std::vector<std::uint8_t> FileUtils::getFileContent(const std::string& path) {
-  if (IsAndroid()) {
-    auto bytes = HostGetFileContent(path);
-    if (!bytes) throw ReadFailure("getFileContent", path, "the host activity has no such file");
-    return std::move(*bytes);
-  }
+std::optional<std::vector<std::uint8_t>> FileUtils::ReadWholeBytes(const std::string& path) {
+  if (IsAndroid()) return HostGetFileContent(path);
   return ReadFileBytes(path);
+}
+
+std::vector<std::uint8_t> FileUtils::getFileContent(const std::string& path) {
+  auto bytes = ReadWholeBytes(path);
+  if (!bytes) throw ReadFailure("getFileContent", path, "the host activity has no such file");
+  return std::move(*bytes);
 }
 
 std::optional<std::vector<std::string>> FileUtils::TailRead(const std::string& fileName, int lines,

@@ -22,7 +22,9 @@ struct ReadCase {
   Lines tail;  // last line first
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class FileUtilsHeadTail : public FileUtilsTest, public ::testing::WithParamInterface<ReadCase> {};
 

@@ -109,15 +109,21 @@ TEST_F(FileUtilsRouting, HostFailuresAreReportedNotFatal) {
   }
   EXPECT_EQ(errors, 1);
 
-  // The host says a file is there but then has no content for it: a clear error, not an empty file.
+  // The host says a file is there but then has no content for it: null, as for a missing file (never an
+  // empty text); the plain content read has no null to give and throws.
   StandIn(*e).SetHandler(
       "isFileExists",
       [](const std::vector<engine::host::HostValue>&) -> engine::host::HostValue { return true; });
   StandIn(*e).SetHandler(
       "getFileText",
       [](const std::vector<engine::host::HostValue>&) -> engine::host::HostValue { return {}; });
+  StandIn(*e).SetHandler(
+      "getFileContent",
+      [](const std::vector<engine::host::HostValue>&) -> engine::host::HostValue { return {}; });
   FileUtils::AddSearchPath(P("nowhere"), false);
-  EXPECT_THROW(FileUtils::ReadAllText("ui/main"), std::runtime_error);
+  EXPECT_EQ(FileUtils::ReadAllText("ui/main"), std::nullopt);
+  EXPECT_EQ(FileUtils::ReadAllBytes("ui/main"), std::nullopt);
+  EXPECT_THROW(FileUtils::getFileContent(P("nowhere/x")), std::runtime_error);
 }
 
 TEST_F(FileUtilsRouting, WithoutAnEngineTheFileSystemAnswers) {
