@@ -97,6 +97,8 @@ void ComponentLifecycle::TearDownTree(SceneObject* root) {
   for (int pass = 0; pass < 16; ++pass) {
     std::vector<Handle<SceneObject>> order;
     CollectPostOrder(root, order);
+    // Flagged first: nothing in a dying subtree is created or enabled by the hooks that follow.
+    for (auto& h : order) h->tornDown_ = true;
     bool any = false;
     for (auto& h : order) {
       SceneObject* o = h.Get();
@@ -105,10 +107,9 @@ void ComponentLifecycle::TearDownTree(SceneObject* root) {
       for (auto& c : o->components_) {
         if (!c->tornDown_) comps.emplace_back(c.get());
       }
-      if (comps.empty() && o->tornDown_) continue;
+      if (comps.empty()) continue;
       any = true;
       for (auto& c : comps) TearDown(c.Get());
-      o->tornDown_ = true;
     }
     if (!any) return;
   }

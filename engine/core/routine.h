@@ -119,7 +119,10 @@ struct EndOfFrame {
   void await_resume() const noexcept {}
 };
 
+// Every awaitable with state has a constructor: brace-initialised aggregates used as co_await operands
+// are destroyed twice by some compilers.
 struct WaitSeconds {
+  explicit WaitSeconds(float s) : seconds(s) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Coro h) {
@@ -129,6 +132,7 @@ struct WaitSeconds {
 };
 
 struct WaitRealSeconds {
+  explicit WaitRealSeconds(float s) : seconds(s) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Coro h) {
@@ -138,6 +142,7 @@ struct WaitRealSeconds {
 };
 
 struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Coro h) {
@@ -147,6 +152,7 @@ struct WaitUntil {
 };
 
 struct WaitWhile {
+  explicit WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Coro h) {
@@ -157,6 +163,7 @@ struct WaitWhile {
 };
 
 struct WaitFor {
+  explicit WaitFor(AsyncOperationPtr op) : operation(std::move(op)) {}
   AsyncOperationPtr operation;
   bool await_ready() const noexcept { return !operation; }
   void await_suspend(Routine::Coro h) {

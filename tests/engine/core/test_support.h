@@ -40,8 +40,10 @@ class EngineTest : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<Engine> engine_;
+  // Declared before the engine: its teardown hooks still write to them.
+  std::vector<std::string> log;
   std::vector<ConsoleMessage> messages_;
+  std::unique_ptr<Engine> engine_;
 };
 
 // Appends "<name>.<Hook>" to a shared log for every hook; optional actions run inside hooks.
