@@ -1,7 +1,9 @@
 #include "framework/core/multi_thread_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,6 +41,12 @@ void LogTaskLine(const char* format, const std::string& task, std::size_t count)
   }
 }
 
+// The frame in which an engine last drained the queue. Kept per engine, so that a second manager (which the
+// facade never makes, but a tool might) cannot run a drain's re-queued actions in the same frame.
+struct DrainClock {
+  std::uint64_t lastFrame = 0;
+};
+
 }  // namespace
 
 void MultiThreadManager::AddAsyncTask(std::shared_ptr<AsyncTask> runnable) {
@@ -69,7 +77,7 @@ void MultiThreadManager::AddAsyncTask(std::shared_ptr<AsyncTask> runnable) {
 void MultiThreadManager::FinishTask(AsyncTask& runnable) {
   SharedState& state = State();
   std::size_t left = 0;
-  std::shared_ptr<AsyncTask> removed;  // released outside the lock: a task's destructor may log
+  std::shared_ptr<AsyncTask> removed;  // let go of outside the lock, in case it is the last owner
   {
     std::lock_guard lock(state.obj);
     auto& list = state.taskList;
@@ -119,6 +127,11 @@ void MultiThreadManager::DrainMainThreadActions() {
 }
 
 void MultiThreadManager::OnUpdate() {
+  engine::Engine& engine = GetEngine();
+  auto& clock = engine.GetServices().GetOrCreate<DrainClock>([] { return std::make_unique<DrainClock>(); });
+  const std::uint64_t frame = engine.GetTime().Frame();
+  if (clock.lastFrame == frame) return;
+  clock.lastFrame = frame;
   DrainMainThreadActions();
 }
 

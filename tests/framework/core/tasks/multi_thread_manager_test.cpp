@@ -144,6 +144,19 @@ TEST_F(BackgroundTasks, AnActionQueuedByADrainRunsInTheNextFrame) {
   EXPECT_EQ(perFrame, (std::vector<int>{1, 2, 3, 3, 3}));
 }
 
+TEST_F(BackgroundTasks, ASecondManagerDoesNotDrainTwiceInOneFrame) {
+  engine::SceneObject::Create("SecondHost")->AddComponent<MultiThreadManager>();
+  int runs = 0;
+  std::function<void()> poll = [&] {
+    ++runs;
+    if (runs < 10) MultiThreadManager::RunOnMainThread(poll);
+  };
+  MultiThreadManager::RunOnMainThread(poll);
+  Step(3);
+  EXPECT_EQ(runs, 3);
+  Step(10);
+}
+
 TEST_F(BackgroundTasks, AFailingActionIsLoggedAndTheRestOfTheBatchStillRuns) {
   LogCapture log;
   std::vector<std::string> ran;
