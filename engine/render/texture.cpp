@@ -24,6 +24,13 @@ Texture::Texture(int width, int height) {
   Resize(width, height);
 }
 
+std::shared_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> encoded, std::string name) {
+  auto texture = Create(0, 0);
+  texture->LoadImage(encoded);
+  texture->SetName(std::move(name));
+  return texture;
+}
+
 std::size_t Texture::Offset(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") outside " +

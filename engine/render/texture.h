@@ -29,6 +29,8 @@ class Texture : public Object {
   static std::shared_ptr<Texture> Create(int width, int height) {
     return std::make_shared<Texture>(width, height);
   }
+  // A texture holding a decoded PNG or JPEG file (a built-in image resource, a downloaded picture, ...).
+  static std::shared_ptr<Texture> Decode(std::span<const std::uint8_t> encoded, std::string name = {});
 
   int Width() const { return width_; }
   int Height() const { return height_; }

@@ -46,6 +46,11 @@ TEST(RenderTexture, LoadImageTakesTheImageSizeAndKeepsContentsOnFailure) {
   EXPECT_EQ(texture->Width(), 5);
   EXPECT_EQ(texture->Pixels(), source->Pixels());
 
+  auto decoded = Texture::Decode(png, "icon");
+  EXPECT_EQ(decoded->Name(), "icon");
+  EXPECT_EQ(decoded->Pixels(), source->Pixels());
+  EXPECT_THROW(Texture::Decode(junk), engine::ImageCodecError);
+
   const auto jpeg = source->EncodeToJpg(90);
   texture->LoadImage(jpeg);
   EXPECT_EQ(texture->Width(), 5);
