@@ -527,6 +527,27 @@ void AddConstructor(lua_State* L, ClassRecord* record, std::unique_ptr<Callable>
   record->constructor->candidates.push_back(std::move(callable));
 }
 
+void AddMetaMethod(lua_State* L, ClassRecord* record, std::string_view name,
+                   std::unique_ptr<Callable> callable) {
+  auto it = record->metaMethods.find(name);
+  OverloadSet* set = it == record->metaMethods.end() ? nullptr : it->second;
+  if (!set) {
+    auto owned = std::make_unique<OverloadSet>();
+    owned->qualified = record->name + "." + std::string(name);
+    set = owned.get();
+    BindingsOf(L).overloads.push_back(std::move(owned));
+    record->metaMethods.emplace(std::string(name), set);
+    if (PushClassMetatable(L, record->cls)) {
+      lua_pushlstring(L, name.data(), name.size());
+      lua_pushlightuserdata(L, set);
+      lua_pushcclosure(L, OverloadEntry, 1);
+      lua_rawset(L, -3);
+      lua_pop(L, 1);
+    }
+  }
+  set->candidates.push_back(std::move(callable));
+}
+
 void FinishClasses(lua_State* L) {
   StateBindings& bindings = BindingsOf(L);
   const int base = lua_gettop(L);

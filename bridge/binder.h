@@ -27,6 +27,9 @@
 #include "bridge/class_info.h"
 #include "bridge/lua_state.h"
 #include "bridge/stack.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
 
 namespace bridge {
 
@@ -40,9 +43,9 @@ void AddMethod(lua_State* L, ClassRecord* record, std::string_view name, std::un
 void AddProperty(lua_State* L, ClassRecord* record, std::string_view name, std::unique_ptr<Callable> getter,
                  std::unique_ptr<Callable> setter, bool isStatic);
 void AddConstructor(lua_State* L, ClassRecord* record, std::unique_ptr<Callable> callable);
+void AddMetaMethod(lua_State* L, ClassRecord* record, std::string_view name,
+                   std::unique_ptr<Callable> callable);
 void FinishClasses(lua_State* L);
-// The class a class table stands for (for AddComponent(T) and the like), or null.
-ClassInfo* ClassOfTable(lua_State* L, int index);
 
 template <class T, class Base>
 void AddBase() {
@@ -58,6 +61,22 @@ template <class T>
 void DescribeClass(std::string_view fullName) {
   ClassInfo& info = ClassOf<T>();
   info.name = std::string(fullName);
+  if constexpr (std::is_base_of_v<engine::Object, T>) {
+    info.fromObjectId = [](std::uint64_t id) -> void* {
+      engine::Object* object = engine::detail::LookUp(id);
+      return object ? static_cast<T*>(object) : nullptr;
+    };
+    info.objectIdOf = [](void* object) -> std::uint64_t {
+      return static_cast<engine::Object*>(static_cast<T*>(object))->Id();
+    };
+    info.isInstance = [](const engine::Object* object) { return dynamic_cast<const T*>(object) != nullptr; };
+    if constexpr (std::is_base_of_v<engine::Component, T> && std::is_default_constructible_v<T> &&
+                  !std::is_abstract_v<T>) {
+      info.addComponent = [](engine::SceneObject& owner) -> engine::Object* {
+        return owner.AddComponent<T>();
+      };
+    }
+  }
   if constexpr (std::is_copy_constructible_v<T> && !std::is_polymorphic_v<T>) {
     info.copy = [](const void* value) -> std::shared_ptr<void> {
       return std::make_shared<T>(*static_cast<const T*>(value));
@@ -173,6 +192,13 @@ class ClassBuilder : public MemberBuilder<ClassBuilder<T>> {
   ClassBuilder& WriteOnly(std::string_view name, S setter) {
     detail::AddProperty(this->L_, this->record_, name, nullptr, detail::MakeCallable<true>(std::move(setter)),
                         false);
+    return *this;
+  }
+  // A metamethod of the instances ("__add", "__tostring", "__lt", ...): a static callable taking the
+  // operands as its arguments.
+  template <class F>
+  ClassBuilder& Operator(std::string_view metaName, F f) {
+    detail::AddMetaMethod(this->L_, this->record_, metaName, detail::MakeCallable<false>(std::move(f)));
     return *this;
   }
   // A data member, read/write.

@@ -35,6 +35,7 @@ struct ClassRecord {
   OverloadSet* constructor = nullptr;
   std::map<std::string, OverloadSet*, std::less<>> methods;
   std::map<std::string, OverloadSet*, std::less<>> functions;
+  std::map<std::string, OverloadSet*, std::less<>> metaMethods;
 };
 
 struct StateBindings {

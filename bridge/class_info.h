@@ -8,6 +8,11 @@
 #include <typeindex>
 #include <vector>
 
+namespace engine {
+class Object;
+class SceneObject;
+}  // namespace engine
+
 namespace bridge::detail {
 
 struct ClassInfo {
@@ -25,6 +30,10 @@ struct ClassInfo {
   // Engine objects cross as handles (object ids) and are resolved on every access.
   void* (*fromObjectId)(std::uint64_t id) = nullptr;
   std::uint64_t (*objectIdOf)(void* object) = nullptr;
+  // Engine classes: whether an object is one (GetComponent(T)), and, for components that scripts may
+  // add, the adding (AddComponent(T)).
+  bool (*isInstance)(const engine::Object* object) = nullptr;
+  engine::Object* (*addComponent)(engine::SceneObject& owner) = nullptr;
   // Copy of a value (for returning by value and registered value types); null when not copyable.
   std::shared_ptr<void> (*copy)(const void* value) = nullptr;
   // Value equality for __eq of value types; null compares identity.

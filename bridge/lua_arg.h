@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bridge/lua_reference.h"
+#include "engine/core/handle.h"
 
 namespace bridge {
 
@@ -24,6 +25,8 @@ void PushSharedObject(lua_State* L, std::type_index staticType, void* object,
 void PushBorrowedObject(lua_State* L, std::type_index staticType, void* object,
                         const std::type_info* dynamicType, void* mostDerived);
 void PushRegisteredValue(lua_State* L, std::type_index type, const void* value);
+// An engine object (null pushes nil) as its registered dynamic class, else as `staticType`.
+void PushEngineHandle(lua_State* L, std::type_index staticType, engine::Object* object);
 
 template <class T>
 const std::type_info* DynamicType(const T* object) {
@@ -77,6 +80,9 @@ class LuaArg {
   template <class T>
   requires std::is_class_v<T> LuaArg(T* object)
       : kind_(object ? Kind::Custom : Kind::Nil), pusher_(&PushBorrowed<T>), data_(object) {}
+  // Engine objects cross as handles: Lua sees them turn destroyed, never dangling.
+  template <class T>
+  LuaArg(const engine::Handle<T>& handle) : kind_(Kind::Custom), pusher_(&PushHandle<T>), data_(&handle) {}
   // Anything else with a pusher of its own (engine handles, registered value types such as vectors).
   LuaArg(Pusher pusher, const void* data) : kind_(Kind::Custom), pusher_(pusher), data_(data) {}
 
@@ -103,6 +109,10 @@ class LuaArg {
     T* object = static_cast<T*>(const_cast<void*>(data));
     detail::PushBorrowedObject(L, typeid(T), const_cast<std::remove_const_t<T>*>(object),
                                detail::DynamicType(object), detail::MostDerived(object));
+  }
+  template <class T>
+  static void PushHandle(lua_State* L, const void* data) {
+    detail::PushEngineHandle(L, typeid(T), static_cast<const engine::Handle<T>*>(data)->Get());
   }
   template <class T>
   static void PushValue(lua_State* L, const void* data) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bridge/lua_arg.h"
+#include "engine/core/object.h"
 
 namespace bridge::detail {
 
@@ -220,6 +221,26 @@ void PushRegisteredValue(lua_State* L, std::type_index type, const void* value) 
   box->ptr = raw;
   box->identity = raw;
   box->owner = std::move(copy);
+}
+
+}  // namespace bridge::detail
+
+namespace bridge::detail {
+
+void PushEngineHandle(lua_State* L, std::type_index staticType, engine::Object* object) {
+  if (!object || object->IsDestroyed()) {
+    lua_pushnil(L);
+    return;
+  }
+  ClassInfo* cls = FindClass(typeid(*object));
+  if (!cls || !cls->fromObjectId || !PushClassMetatable(L, cls)) {
+    cls = FindClass(staticType);
+    if (!cls || !cls->fromObjectId || !PushClassMetatable(L, cls)) {
+      throw std::logic_error(std::string("no class registered for C++ type ") + typeid(*object).name());
+    }
+  }
+  lua_pop(L, 1);
+  PushEngineObject(L, cls, object->Id());
 }
 
 }  // namespace bridge::detail

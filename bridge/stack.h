@@ -27,6 +27,7 @@
 #include "bridge/lua_table.h"
 #include "bridge/lua_value.h"
 #include "bridge/object_box.h"
+#include "engine/core/handle.h"
 
 namespace bridge {
 
@@ -48,6 +49,15 @@ void PushLuaValue(lua_State* L, const LuaValue& value);
 void* ObjectAt(lua_State* L, int index, ClassInfo* cls, bool allowNil);
 
 struct DestroyedError {};
+}  // namespace detail
+
+// A class table passed by a script (obj:AddComponent(T)).
+struct ClassArg {
+  detail::ClassInfo* info = nullptr;
+};
+
+namespace detail {
+ClassInfo* ClassOfTable(lua_State* L, int index);
 
 template <class T>
 std::string ClassName() {
@@ -82,9 +92,11 @@ struct IsSpecialTemplate<std::tuple<T...>> : std::true_type {};
 template <class A, class B>
 struct IsSpecialTemplate<std::pair<A, B>> : std::true_type {};
 
-// Other headers (engine handles) mark their own classes.
+// Classes with a Stack of their own besides the standard ones.
 template <class T>
 struct HasOwnStack : std::false_type {};
+template <class T>
+struct HasOwnStack<engine::Handle<T>> : std::true_type {};
 
 // Classes with a Stack of their own; every other class crosses as a bound object.
 template <class T>
@@ -92,7 +104,7 @@ constexpr bool kLibraryClass =
     IsSpecialTemplate<T>::value || HasOwnStack<T>::value || std::is_same_v<T, LuaArg> ||
     std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> || IsStdVector<T>::value ||
     IsStdMap<T>::value || std::is_base_of_v<LuaReference, T> || std::is_same_v<T, LuaValue> ||
-    std::is_same_v<T, std::span<const std::uint8_t>>;
+    std::is_same_v<T, ClassArg> || std::is_same_v<T, std::span<const std::uint8_t>>;
 
 template <class T>
 constexpr bool kObjectClass = std::is_class_v<T> && !kLibraryClass<T>;
@@ -402,6 +414,38 @@ struct Stack<std::shared_ptr<T>> {
     return std::shared_ptr<T>(std::shared_ptr<T>(), object);
   }
   static void Push(lua_State* L, const std::shared_ptr<T>& v) { LuaArg(v).Push(L); }
+};
+
+// Engine objects by handle: nil and destroyed objects read as a null handle (never an error), so
+// functions such as null checks can take destroyed objects.
+template <class T>
+struct Stack<engine::Handle<T>> {
+  static std::string Name() { return ClassName<T>() + " or nil"; }
+  static int Score(lua_State* L, int i) {
+    if (lua_isnoneornil(L, i)) return 1;
+    Box* box = ToBox(L, i);
+    return box && DerivesFrom(box->cls, &ClassOf<T>()) ? 2 : 0;
+  }
+  static engine::Handle<T> Get(lua_State* L, int i) {
+    if (lua_isnoneornil(L, i)) return {};
+    Box* box = ToBox(L, i);
+    if (!box || !DerivesFrom(box->cls, &ClassOf<T>())) ThrowArg(L, i, Name());
+    void* object = Resolve(*box);
+    if (!object) return {};
+    return engine::Handle<T>(static_cast<T*>(CastTo(box->cls, object, &ClassOf<T>())));
+  }
+  static void Push(lua_State* L, const engine::Handle<T>& v) { LuaArg(v).Push(L); }
+};
+
+template <>
+struct Stack<ClassArg> {
+  static std::string Name() { return "class"; }
+  static int Score(lua_State* L, int i) { return ClassOfTable(L, i) ? 2 : 0; }
+  static ClassArg Get(lua_State* L, int i) {
+    ClassInfo* info = ClassOfTable(L, i);
+    if (!info) ThrowArg(L, i, Name());
+    return ClassArg{info};
+  }
 };
 
 // Pushes any supported C++ value (references to bound objects are borrowed).

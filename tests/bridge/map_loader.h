@@ -8,7 +8,8 @@
 
 namespace bridge_test {
 
-// Scripts from memory, with a log of every name asked for.
+// Scripts from memory, with a log of every name asked for. Like the framework's loader, a name without
+// ".lua" is looked up with it.
 class MapLoader : public bridge::ScriptLoader {
  public:
   std::map<std::string, std::string> files;
@@ -16,7 +17,9 @@ class MapLoader : public bridge::ScriptLoader {
 
   std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& fileName) override {
     asked.push_back(fileName);
-    auto it = files.find(fileName);
+    std::string name = fileName;
+    if (!name.ends_with(".lua")) name += ".lua";
+    auto it = files.find(name);
     if (it == files.end()) return std::nullopt;
     return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
   }

@@ -1,0 +1,13 @@
+#include "bridge/engine_bindings.h"
+
+#include "bridge/binder.h"
+
+namespace bridge {
+
+void RegisterEngineBindings(Binder& binder) {
+  detail::RegisterEngineValueBindings(binder);
+  detail::RegisterEngineSceneBindings(binder);
+  detail::RegisterEngineServiceBindings(binder);
+}
+
+}  // namespace bridge

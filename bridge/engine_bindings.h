@@ -1,0 +1,18 @@
+#pragma once
+
+namespace bridge {
+
+class Binder;
+
+// The engine types every script can rely on, under the `Engine` table: SceneObject, Object, Component,
+// Transform, Vector2/3, Color, Time, Application, Screen, Console, Settings. Also makes Lua's print
+// write to the engine console.
+void RegisterEngineBindings(Binder& binder);
+
+namespace detail {
+void RegisterEngineValueBindings(Binder& binder);
+void RegisterEngineSceneBindings(Binder& binder);
+void RegisterEngineServiceBindings(Binder& binder);
+}  // namespace detail
+
+}  // namespace bridge
