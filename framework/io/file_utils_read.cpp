@@ -109,25 +109,47 @@ std::optional<std::vector<std::string>> FileUtils::TailRead(const std::string& f
   if (size < 0) throw ReadFailure("TailRead", *path, "cannot tell the size");
 
   std::vector<std::string> result;
-  // The unconsumed bytes in file order; `start` is the file offset of buffer[0].
-  std::vector<std::uint8_t> buffer;
-  std::uint64_t start = static_cast<std::uint64_t>(size);
+  // The unconsumed bytes, in file order, live in store[front, end) and grow towards the front; the free
+  // room before them doubles as needed, and only the newest chunk is searched for a line break, so a very
+  // long line costs linear time. store[freeFrom, end) is known to hold no LF.
+  std::vector<std::uint8_t> store;
+  std::size_t front = 0, end = 0, freeFrom = 0;
+  std::uint64_t start = static_cast<std::uint64_t>(size);  // file offset of store[front]
   while (static_cast<int>(result.size()) < lines) {
-    auto lastLf = std::find(buffer.rbegin(), buffer.rend(), std::uint8_t{'\n'});
-    if (lastLf != buffer.rend()) {
-      const std::size_t lf = buffer.size() - 1 - static_cast<std::size_t>(lastLf - buffer.rbegin());
-      TakeLine(result, buffer.data() + lf + 1, buffer.data() + buffer.size());
-      buffer.resize(lf);
+    const std::uint8_t* base = store.data();
+    const std::uint8_t* lf = nullptr;
+    for (std::size_t i = freeFrom; i > front; --i) {
+      if (base[i - 1] == '\n') {
+        lf = base + i - 1;
+        break;
+      }
+    }
+    if (lf != nullptr) {
+      TakeLine(result, lf + 1, base + end);
+      end = freeFrom = static_cast<std::size_t>(lf - base);
       continue;
     }
+    freeFrom = front;
     if (start == 0) {
-      TakeLine(result, buffer.data(), buffer.data() + buffer.size());
+      TakeLine(result, base + front, base + end);
       break;
     }
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, start));
+    if (front < count) {
+      const std::size_t used = end - front;
+      std::vector<std::uint8_t> grown(used + count + std::max(used, kChunk));
+      const std::size_t newFront = grown.size() - used;
+      std::copy(store.begin() + static_cast<std::ptrdiff_t>(front),
+                store.begin() + static_cast<std::ptrdiff_t>(end),
+                grown.begin() + static_cast<std::ptrdiff_t>(newFront));
+      freeFrom = freeFrom - front + newFront;
+      end = newFront + used;
+      front = newFront;
+      store.swap(grown);
+    }
+    front -= count;
     start -= count;
-    buffer.insert(buffer.begin(), count, 0);
-    ReadAt(in, "TailRead", *path, start, buffer.data(), count);
+    ReadAt(in, "TailRead", *path, start, store.data() + front, count);
   }
   return result;
 }

@@ -40,6 +40,7 @@ TEST_P(FileUtilsHeadTail, ReadsLinesFromEitherEnd) {
 const std::string kLong1 = Repeat('a', 3000);
 const std::string kLong2 = Repeat('b', 2047);
 const std::string kLong3 = Repeat('c', 5000);
+const std::string kHuge = Repeat('d', 1 << 20);
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FileUtilsHeadTail,
@@ -62,6 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                  5,
                  {kLong1, kLong2, kLong3},
                  {kLong3, kLong2, kLong1}},
+        ReadCase{"a line of a megabyte",
+                 "start\n" + kHuge + "\nend",
+                 5,
+                 {"start", kHuge, "end"},
+                 {"end", kHuge, "start"}},
         ReadCase{"LF on a chunk edge", kLong2 + "\nx\n", 5, {kLong2, "x"}, {"x", kLong2}},
         ReadCase{"UTF-8 kept", "第一行\n第二行\n", 5, {"第一行", "第二行"}, {"第二行", "第一行"}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) {
