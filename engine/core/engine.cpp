@@ -66,7 +66,7 @@ void Engine::RunDestructions() {
     const double now = time_.Now();
     std::size_t kept = 0;
     for (auto& p : destroyQueue_) {
-      if (p.due <= now) {
+      if (p.due <= now + Time::kDueSlack) {
         destroyScratch_.push_back(p);
       } else {
         destroyQueue_[kept++] = p;

@@ -10,6 +10,10 @@ namespace engine {
 
 class Time {
  public:
+  // Slack in due-time comparisons, so that a delay of 0.3 s is due after three frames of 0.1 s despite
+  // the rounding of single-precision deltas.
+  static constexpr double kDueSlack = 1e-6;
+
   // Scaled delta of this frame; inside a fixed step, the fixed delta.
   float Delta() const { return inFixedStep_ ? fixedDelta_ : delta_; }
   float UnscaledDelta() const { return unscaledDelta_; }

@@ -184,9 +184,9 @@ bool RoutineScheduler::Ready(const Entry& e) const {
   if (time_.Frame() <= e.suspendFrame) return false;
   switch (e.wait) {
     case WaitKind::kSeconds:
-      return time_.Now() >= e.until;
+      return time_.Now() + Time::kDueSlack >= e.until;
     case WaitKind::kRealSeconds:
-      return time_.RealSinceStart() >= e.until;
+      return time_.RealSinceStart() + Time::kDueSlack >= e.until;
     case WaitKind::kPredicate:
       return !e.predicate || e.predicate();
     case WaitKind::kAsync:

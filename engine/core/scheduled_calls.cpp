@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/console.h"
+#include "engine/core/frame_time.h"
 
 namespace engine {
 
@@ -49,7 +50,7 @@ void ScheduledCalls::RunDue(double now) {
   running_ = true;
   dueScratch_.clear();
   for (auto& c : calls_) {
-    if (!c.cancelled && c.due <= now) dueScratch_.push_back(c.id);
+    if (!c.cancelled && c.due <= now + Time::kDueSlack) dueScratch_.push_back(c.id);
   }
   // Ids grow with scheduling order, so (due, id) orders ties as they were scheduled.
   auto dueOf = [this](CallId id) {
