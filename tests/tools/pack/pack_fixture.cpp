@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <stdexcept>
 
-#include "tools/pack/scripts/script_codec.h"
+#include "corvane_build_settings.h"
+#include "framework/io/codec_util.h"
 
 namespace corvane::pack::testing {
 namespace fs = std::filesystem;
@@ -91,21 +94,10 @@ std::string HashedName(const std::string& logicalName) {
 }
 
 std::string DecryptScript(const std::string& bytes) {
-  // TEMPORARY: until the framework's codec is committed, decrypt with the cipher directly.
-  std::string key = ScriptKey();
-  key.resize(16, ' ');
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  std::string out(bytes.size() + 16, '\0');
-  int n1 = 0, n2 = 0;
-  EVP_DecryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                     nullptr);
-  EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n1,
-                    reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  const int ok = EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n1, &n2);
-  EVP_CIPHER_CTX_free(ctx);
-  if (ok != 1) throw std::runtime_error("decryption failed");
-  out.resize(n1 + n2);
-  return out;
+  const CorvaneFramework::CodecUtil::Bytes plain = CorvaneFramework::CodecUtil::AESDecrypt(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+      CorvaneFramework::CodecUtil::getBaseKey(corvane::build::kLuaAesBaseNum), false);
+  return std::string(plain.begin(), plain.end());
 }
 
 }  // namespace corvane::pack::testing

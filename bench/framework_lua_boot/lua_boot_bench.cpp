@@ -1,0 +1,219 @@
+// Boot of a game made of many small modules: every module packed (encrypted bytecode under a hashed name)
+// and required once through the framework's script loader, against the same modules as plain bytecode
+// served from memory. Prints the totals, their ratio, and the shares of lookup and decryption.
+//
+//   bench_framework_lua_boot [--modules N] [--rounds R]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/lua_state.h"
+#include "bridge/script_loader.h"
+#include "framework/core/app_const.h"
+#include "framework/io/codec_util.h"
+#include "framework/io/file_utils.h"
+#include "framework/log/log.h"
+#include "framework/lua/corvane_lua_file_utils.h"
+#include "tools/pack/scripts/script_packer.h"
+
+namespace {
+namespace fs = std::filesystem;
+using CorvaneFramework::CodecUtil;
+using CorvaneFramework::FileUtils;
+using Clock = std::chrono::steady_clock;
+
+class NullAppender : public CorvaneFramework::ILogAppender {
+ public:
+  void Log(CorvaneFramework::LogData) override {}
+};
+
+std::string ModuleName(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "mods/m%04d", i);
+  return name;
+}
+
+// About 2 KiB of the kind of code a screen module holds: a config table, a few functions, strings.
+std::string ModuleSource(int i) {
+  std::string s = "-- module " + std::to_string(i) + "\nlocal M = {}\nM.id = " + std::to_string(i) +
+                  "\nM.name = \"module_" + std::to_string(i) + "\"\n" +
+                  "M.config = { width = 640, height = 360, title = \"Screen " + std::to_string(i) +
+                  "\", tags = { \"lobby\", \"cards\", \"ui\" }, limits = { min = 1, max = 99, step = 2 } }\n";
+  for (int f = 0; s.size() < 2000; ++f) {
+    const std::string n = std::to_string(f);
+    s += "function M.handler" + n +
+         "(event, value)\n"
+         "  local total = 0\n"
+         "  for k = 1, (value or 3) do total = total + k * " +
+         n +
+         " end\n"
+         "  if event == \"click" +
+         n +
+         "\" then return M.name .. \":\" .. tostring(total) end\n"
+         "  return { event = event, total = total, source = \"handler" +
+         n +
+         "\" }\n"
+         "end\n";
+  }
+  return s + "return M\n";
+}
+
+std::string MainSource(int modules) {
+  return "local count = 0\nfor i = 1, " + std::to_string(modules) +
+         " do\n  local m = require(string.format(\"mods.m%04d\", i))\n  count = count + (m.id > 0 and 1 or "
+         "0)\nend\n"
+         "loaded = count\n";
+}
+
+// Serves plain bytecode from memory under the names the bridge asks for.
+class MemoryLoader : public bridge::ScriptLoader {
+ public:
+  explicit MemoryLoader(std::map<std::string, std::vector<std::uint8_t>> chunks)
+      : chunks_(std::move(chunks)) {}
+  std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& fileName) override {
+    std::string name = fileName.ends_with(".lua") ? fileName : fileName + ".lua";
+    auto it = chunks_.find(name);
+    if (it == chunks_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::map<std::string, std::vector<std::uint8_t>> chunks_;
+};
+
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Time(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return Seconds(Clock::now() - start);
+}
+
+void CheckLoaded(bridge::LuaState& state, int modules) {
+  if (static_cast<int>(state.GetGlobal("loaded").Number()) != modules) {
+    std::fprintf(stderr, "boot did not load every module\n");
+    std::exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int modules = 2000;
+  int rounds = 7;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--modules") modules = std::max(1, std::atoi(argv[i + 1]));
+    if (flag == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+  }
+  CorvaneFramework::Log::Instance().SetLogAppender(std::make_shared<NullAppender>());
+
+  const fs::path root = fs::temp_directory_path() / ("corvane-lua-boot-" + std::to_string(::getpid()));
+  const fs::path src = root / "src";
+  const fs::path data = root / "data";
+  fs::remove_all(root);
+  size_t sourceBytes = 0;
+  for (int i = 1; i <= modules; ++i) {
+    fs::create_directories((src / ModuleName(i)).parent_path());
+    const std::string text = ModuleSource(i);
+    sourceBytes += text.size();
+    std::ofstream(src / (ModuleName(i) + ".lua"), std::ios::binary) << text;
+  }
+  std::ofstream(src / "Main.lua", std::ios::binary) << MainSource(modules);
+
+  // The packed game on disk, and the same modules as plain bytecode in memory.
+  std::vector<std::string> errors;
+  const auto packed = corvane::pack::BuildScripts({src, data, false, false, false}, {}, errors);
+  if (errors.empty()) corvane::pack::WriteScripts(data, packed, errors);
+  const auto plain = corvane::pack::BuildScripts({src, data, false, true, false}, {}, errors);
+  if (!errors.empty()) {
+    std::fprintf(stderr, "%s\n", errors.front().c_str());
+    return 1;
+  }
+  std::map<std::string, std::vector<std::uint8_t>> chunks;
+  for (const auto& script : plain)
+    chunks[script.logicalName].assign(script.bytes.begin(), script.bytes.end());
+  std::vector<std::string> names;  // as the bridge asks for them
+  for (const auto& script : packed)
+    names.push_back(script.logicalName.substr(0, script.logicalName.size() - 4));
+
+  std::vector<double> packedBoot, memoryBoot, lookup, reading, decrypt;
+  for (int round = 0; round < rounds; ++round) {
+    {
+      FileUtils::ResetState();
+      bridge::LuaState state;  // built when the Lua host is created, before its start
+      packedBoot.push_back(Time([&] {
+        CorvaneFramework::CorvaneLuaFileUtils loader;
+        FileUtils::AddLuaSearchPath(data.string(), false);
+        state.SetLoader(&loader);
+        state.DoFile("Main.lua");
+        state.SetLoader(nullptr);
+      }));
+      CheckLoaded(state, modules);
+    }
+    {
+      MemoryLoader loader(chunks);
+      bridge::LuaState state;
+      state.SetLoader(&loader);
+      memoryBoot.push_back(Time([&] { state.DoFile("Main.lua"); }));
+      CheckLoaded(state, modules);
+    }
+    // The loader's steps on their own: resolving through the search path (cold path cache, as at boot:
+    // hashing the name and testing the file), reading the resolved file, decrypting what was read.
+    FileUtils::ResetState();
+    FileUtils::AddLuaSearchPath(data.string(), false);
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    lookup.push_back(Time([&] {
+      for (const std::string& name : names) paths.push_back(*FileUtils::GetLuaFilePath(name, false));
+    }));
+    std::vector<std::vector<std::uint8_t>> read;
+    read.reserve(names.size());
+    reading.push_back(Time([&] {
+      for (const std::string& path : paths) read.push_back(FileUtils::getFileContent(path));
+    }));
+    const std::string key = CodecUtil::getBaseKey(CorvaneFramework::AppConst::LuaAesBaseNum);
+    decrypt.push_back(Time([&] {
+      for (const auto& bytes : read) CodecUtil::AESDecrypt(bytes, key, false);
+    }));
+  }
+  FileUtils::ResetState();
+  fs::remove_all(root);
+
+  const double total = Median(packedBoot);
+  const double memory = Median(memoryBoot);
+  const double lookupShare = Median(lookup) / total;
+  const double readShare = Median(reading) / total;
+  const double decryptShare = Median(decrypt) / total;
+  std::printf("lua boot: %d modules (%.1f KiB source each), %d rounds, medians\n", modules,
+              static_cast<double>(sourceBytes) / modules / 1024.0, rounds);
+  std::printf("  packed, through the loader : %8.2f ms\n", total * 1e3);
+  std::printf("  plain bytecode from memory : %8.2f ms\n", memory * 1e3);
+  std::printf("  ratio packed / memory      : %8.2f\n", total / memory);
+  std::printf("  lookup (hash + search)     : %8.2f ms  (%4.1f%% of the packed boot)\n", Median(lookup) * 1e3,
+              lookupShare * 100);
+  std::printf("  file reads                 : %8.2f ms  (%4.1f%% of the packed boot)\n",
+              Median(reading) * 1e3, readShare * 100);
+  std::printf("  decryption                 : %8.2f ms  (%4.1f%% of the packed boot)\n",
+              Median(decrypt) * 1e3, decryptShare * 100);
+  std::printf("  lookup + decryption        : %4.1f%% of the total (target: under 25%%): %s\n",
+              (lookupShare + decryptShare) * 100, lookupShare + decryptShare < 0.25 ? "met" : "NOT met");
+  return 0;
+}

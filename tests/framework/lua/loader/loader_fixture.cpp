@@ -1,0 +1,70 @@
+#include "tests/framework/lua/loader/loader_fixture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+
+#include "framework/io/file_utils.h"
+#include "framework/log/log.h"
+#include "tools/pack/scripts/script_codec.h"
+
+namespace CorvaneFramework::testing {
+namespace fs = std::filesystem;
+
+void CapturedLog::Log(LogData logData) {
+  std::lock_guard lock(mutex_);
+  records_.push_back(std::move(logData));
+}
+
+std::vector<LogData> CapturedLog::Records() const {
+  std::lock_guard lock(mutex_);
+  return records_;
+}
+
+std::vector<std::string> CapturedLog::Lines(const std::string& tag) const {
+  std::vector<std::string> lines;
+  for (const LogData& record : Records()) {
+    if (record.Tag == tag) lines.push_back(record.Log);
+  }
+  return lines;
+}
+
+LoaderFixture::LoaderFixture() : log_(std::make_shared<CapturedLog>()) {
+  static std::atomic<int> counter{0};
+  dir_ = fs::temp_directory_path() /
+         ("corvane-loader-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  FileUtils::ResetState();
+  FileUtils::AddLuaSearchPath(dir_.string(), false);
+  Log::Instance().SetLogAppender(log_);
+}
+
+LoaderFixture::~LoaderFixture() {
+  FileUtils::ResetState();
+  std::error_code ignored;
+  fs::remove_all(dir_, ignored);
+}
+
+void LoaderFixture::Pack(const std::vector<std::pair<std::string, std::string>>& sources, ScriptFiles files) {
+  fs::path src = dir_ / "src";
+  for (const auto& [name, text] : sources) {
+    fs::create_directories((src / name).parent_path());
+    std::ofstream(src / name, std::ios::binary) << text;
+  }
+  corvane::pack::ScriptPackOptions options{src, dir_, files.source, !files.encrypted, false};
+  std::vector<std::string> errors;
+  auto scripts = corvane::pack::BuildScripts(options, {}, errors);
+  if (errors.empty()) corvane::pack::WriteScripts(dir_, scripts, errors);
+  if (!errors.empty()) throw std::runtime_error(errors.front());
+  fs::remove_all(src);
+}
+
+fs::path LoaderFixture::StoredPath(const std::string& logicalName) const {
+  return dir_ / corvane::pack::ScriptFileName(logicalName);
+}
+
+}  // namespace CorvaneFramework::testing
