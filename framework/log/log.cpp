@@ -4,38 +4,56 @@
 #include <mutex>
 #include <vector>
 
+#include "bridge/lua_function.h"
+#include "engine/core/console.h"
+#include "engine/core/engine.h"
+#include "framework/core/app_const.h"
+#include "framework/core/corvane_app_facade.h"
+#include "framework/core/manager_name.h"
+#include "framework/core/multi_thread_manager.h"
+#include "framework/log/log_console.h"
+#include "framework/log/rolling_file_appender.h"
+
 namespace CorvaneFramework {
 namespace {
 
 const char* const kTags[] = {"DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
 
-enum class ConsoleKind { kInfo, kWarning, kError };
-
-// Until the engine console is wired in, echoes go to stderr.
-void EchoToConsole(ConsoleKind kind, const std::string& text) {
-  const char* prefix = kind == ConsoleKind::kError     ? "[error] "
-                       : kind == ConsoleKind::kWarning ? "[warning] "
-                                                       : "";
-  std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
-}
-
-// Keeps records until the file writer takes over.
-class DiscardAppender : public ILogAppender {
- public:
-  void Log(LogData) override {}
-};
-
+// Keeps the appenders that were ever installed: a producer may still be inside one when it is replaced.
 std::mutex g_appendersLock;
 std::vector<std::shared_ptr<ILogAppender>>& OwnedAppenders() {
   static auto* owned = new std::vector<std::shared_ptr<ILogAppender>>();
   return *owned;
 }
 
+// Used only when "game.log" cannot be opened, so that logging never fails its callers.
+class StderrAppender : public ILogAppender {
+ public:
+  void Log(LogData logData) override {
+    const std::string text = logData.ToString();
+    std::fprintf(stderr, "%s#%s\n", logData.Tag.c_str(), text.c_str());
+  }
+};
+
+std::shared_ptr<ILogAppender> MakeFileAppender() {
+  try {
+    // The writer starts with the first record; starting it here could re-enter the logger's creation.
+    return std::make_shared<RollingFileAppender>(RollingFileAppender::Options{});
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "log file open failed: %s; logging to stderr\n", e.what());
+    return std::make_shared<StderrAppender>();
+  }
+}
+
 }  // namespace
 
 Log::Log() {
-  SetLogAppender(std::make_shared<DiscardAppender>());
+  SetLogConsole(AppConst::LogConsole.load());
+  SetLogAppender(MakeFileAppender());
+  ListenToEngineLog();
 }
+
+Log::~Log() = default;
 
 Log& Log::Instance() {
   // Never destroyed: background threads may still log while the process exits.
@@ -54,6 +72,20 @@ void Log::SetLogAppender(std::shared_ptr<ILogAppender> appender) {
   appender_.store(appender.get(), std::memory_order_release);
 }
 
+void Log::SetErrorLogCallFunc(const bridge::LuaFunction& errorLogInterceptor) {
+  if (!errorLogInterceptor.IsAlive()) {
+    SetErrorLogCallFunc(nullptr);
+    return;
+  }
+  errorLogCallFunc_ = std::make_unique<bridge::LuaFunction>(errorLogInterceptor);
+  hasInterceptor_.store(true);
+}
+
+void Log::SetErrorLogCallFunc(std::nullptr_t) {
+  hasInterceptor_.store(false);
+  errorLogCallFunc_.reset();
+}
+
 std::string Log::ExtractAllStackTrace(const std::exception& exception, std::string_view, int) {
   return exception.what();
 }
@@ -66,13 +98,47 @@ void Log::Write(int level, std::string log, std::optional<std::string> track) {
   Log& self = Instance();
   LogData record(std::move(log), kTags[level], std::move(track));
   const bool echo = level >= ERROR || (level >= INFO && self.GetLogConsole());
-  std::string text = echo ? record.ToString() : std::string();
+  if (!echo) {
+    self.logAppender().Log(std::move(record));
+    return;
+  }
+  // Records that reach the console or the interceptor are rare enough to keep a copy of.
+  const LogData kept = record;
   self.logAppender().Log(std::move(record));
-  if (echo) {
-    EchoToConsole(level >= ERROR     ? ConsoleKind::kError
-                  : level == WARNING ? ConsoleKind::kWarning
-                                     : ConsoleKind::kInfo,
-                  text);
+  LogConsoleEcho(level >= ERROR     ? engine::MessageType::kError
+                 : level == WARNING ? engine::MessageType::kWarning
+                                    : engine::MessageType::kLog,
+                 kept.ToString());
+  if (level >= ERROR) self.Intercept(kept);
+}
+
+void Log::OnEngineMessage(const engine::ConsoleMessage& message) {
+  const char* typeName = message.type == engine::MessageType::kException ? "Exception"
+                         : message.type == engine::MessageType::kAssert  ? "Assert"
+                                                                         : nullptr;
+  if (typeName == nullptr) return;
+  LogData record(CompositeFormat("uncatch error, msg:{0}, type:{1}", {message.text, typeName}), kTags[ERROR],
+                 message.stackTrace.empty() ? std::nullopt : std::optional<std::string>(message.stackTrace));
+  const LogData kept = record;
+  logAppender().Log(std::move(record));
+  if (GetLogConsole()) LogConsoleEcho(engine::MessageType::kLog, kept.ToString());
+  Intercept(kept);
+}
+
+void Log::Intercept(const LogData& record) {
+  if (!hasInterceptor_.load()) return;
+  if (CorvaneAppFacade::Instance().GetManager<MultiThreadManager>(ManagerName::MultiThread) == nullptr)
+    return;
+  // The function itself is read on the main thread when the action runs: a Lua reference must not be
+  // copied on a background thread, and one removed meanwhile is simply not called.
+  MultiThreadManager::RunOnMainThread([text = record.ToString()] { Instance().CallInterceptor(text); });
+}
+
+void Log::CallInterceptor(const std::string& text) {
+  if (errorLogCallFunc_ && errorLogCallFunc_->IsAlive()) {
+    // Keep the function alive across the call even if the script replaces it from inside.
+    const bridge::LuaFunction function = *errorLogCallFunc_;
+    function.Call(text);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <concepts>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -12,6 +13,14 @@
 #include "framework/log/composite_format.h"
 #include "framework/log/log_appender.h"
 #include "framework/log/log_data.h"
+
+namespace bridge {
+class LuaFunction;
+}
+
+namespace engine {
+struct ConsoleMessage;
+}
 
 namespace CorvaneFramework {
 
@@ -57,6 +66,16 @@ class Log {
   // a record at that moment); meant for tools and tests that write elsewhere.
   ILogAppender& logAppender() const { return *appender_.load(std::memory_order_acquire); }
   void SetLogAppender(std::shared_ptr<ILogAppender> appender);
+
+  // Installs the script function that every error, fatal and engine-exception record is handed to (as its
+  // text form, on the main thread during the next drain of the main-thread queue). An unset function or
+  // nullptr removes it. Main thread only.
+  void SetErrorLogCallFunc(const bridge::LuaFunction& errorLogInterceptor);
+  void SetErrorLogCallFunc(std::nullptr_t);
+
+  // Follows the log stream of the current engine (exceptions and failed assertions become "uncatch error"
+  // records). Done at creation and again whenever the logger notices that the current engine changed.
+  void ListenToEngineLog();
 
   // The exception's message; the other two arguments are not used.
   static std::string ExtractAllStackTrace(const std::exception& exception, std::string_view lastStackTrace,
@@ -168,7 +187,12 @@ class Log {
 
  private:
   Log();
-  ~Log() = default;
+  ~Log();
+
+  void OnEngineMessage(const engine::ConsoleMessage& message);
+  // Queues the interceptor call for the main thread when there is an interceptor and a task manager.
+  void Intercept(const LogData& record);
+  void CallInterceptor(const std::string& text);
 
   // Whether a record of this level is kept under the current LogLevel (creates the logger).
   static bool Recorded(int level);
@@ -196,6 +220,8 @@ class Log {
   std::atomic<int> logLevel_{INFO};
   std::atomic<bool> logConsole_{false};
   std::atomic<ILogAppender*> appender_{nullptr};
+  std::unique_ptr<bridge::LuaFunction> errorLogCallFunc_;
+  std::atomic<bool> hasInterceptor_{false};
 };
 
 }  // namespace CorvaneFramework
