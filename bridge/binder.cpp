@@ -112,8 +112,8 @@ void* SelfAt(lua_State* L, int index, const ClassInfo* cls, const std::string& q
 }
 
 // Runs one callable with the binder's error handling: count of results, or < 0 with the message pushed.
-int Run(lua_State* L, const std::string& qualified, const Callable* callable, void* self,
-        int first) noexcept {
+int Run(lua_State* L, const std::string& qualified, const Callable* callable, void* self, int first,
+        bool numbered = true) noexcept {
   std::string error;
   int status = -1;
   try {
@@ -127,7 +127,7 @@ int Run(lua_State* L, const std::string& qualified, const Callable* callable, vo
 #endif
     return count;
   } catch (const ArgError& e) {
-    const int position = e.index - first + 1;
+    const int position = numbered ? e.index - first + 1 : 0;
     error = qualified + ": " +
             (position >= 1 ? "argument " + std::to_string(position) + " " : std::string()) + "expected " +
             e.expected + ", got " + e.got;
@@ -195,7 +195,7 @@ int InstanceNewIndex(lua_State* L) {
         error = property->qualified + " is read-only";
       } else if (void* self = SelfAt(L, 1, property->setter->selfCls, property->qualified, error)) {
         lua_settop(L, 3);
-        status = Run(L, property->qualified, property->setter.get(), self, 3);
+        status = Run(L, property->qualified, property->setter.get(), self, 3, false);
       }
     } else {
       const bool isMethod = !lua_isnil(L, -1);
@@ -248,7 +248,7 @@ int ClassNewIndex(lua_State* L) {
       lua_pushfstring(L, "%s is read-only", property->qualified.c_str());
     } else {
       lua_settop(L, 3);
-      status = Run(L, property->qualified, property->setter.get(), nullptr, 3);
+      status = Run(L, property->qualified, property->setter.get(), nullptr, 3, false);
     }
   }
   return status < 0 ? Raise(L, status) : 0;

@@ -12,9 +12,13 @@ local setmetatable, xpcall, traceback, error = setmetatable, xpcall, debug.trace
 
 local Event = {}
 Event.__index = Event
+local type = type
 
 local function NewEvent(name)
-  return setmetatable({ name = name, handlers = {}, firing = false }, Event)
+  local event = setmetatable({ name = name, handlers = {}, firing = false }, Event)
+  -- The looper reads Fire with a raw lookup.
+  event.Fire = Event.Fire
+  return event
 end
 
 function Event:Add(fn, owner)

@@ -1,0 +1,94 @@
+#pragma once
+
+// An engine and a Lua state with the engine types bound, per test.
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/binder.h"
+#include "bridge/engine_bindings.h"
+#include "bridge/lua_state.h"
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+
+namespace bridge_test {
+
+class Health : public engine::Component {
+ public:
+  int hp = 10;
+  void Hit(int damage) { hp -= damage; }
+};
+
+// Not default-constructible: scripts can find it but not add it.
+class Tagged : public engine::Component {
+ public:
+  explicit Tagged(std::string label) : label(std::move(label)) {}
+  std::string label;
+};
+
+class EngineLuaTest : public ::testing::Test {
+ protected:
+  EngineLuaTest() : engine_(std::make_unique<engine::Engine>(Config())) {
+    engine_->GetConsole().Subscribe([this](const engine::ConsoleMessage& m) { messages_.push_back(m); });
+    state_ = std::make_unique<bridge::LuaState>();
+    bridge::Binder binder(*state_);
+    bridge::RegisterEngineBindings(binder);
+    binder.Class<Health, engine::Component>("Test.Health")
+        .Field("hp", &Health::hp)
+        .Method("Hit", &Health::Hit);
+    binder.Class<Tagged, engine::Component>("Test.Tagged").ReadOnlyField("label", &Tagged::label);
+  }
+  ~EngineLuaTest() override {
+    state_.reset();
+    engine_.reset();
+  }
+  static engine::EngineConfig Config() {
+    engine::EngineConfig c;
+    c.paths = {};
+    c.persistentSettings = false;
+    return c;
+  }
+  void Step(int frames = 1, float dt = 0.02f) {
+    for (int i = 0; i < frames; ++i) engine_->GetLoop().Step(dt);
+  }
+  // First result as text; "error: <message>" for a Lua error.
+  std::string Run(const std::string& code) {
+    try {
+      auto r = state_->DoString(code, "@case.lua");
+      EXPECT_EQ(lua_gettop(state_->L()), 0);
+      if (r.empty()) return "";
+      switch (r[0].GetKind()) {
+        case bridge::LuaValue::Kind::Nil:
+          return "nil";
+        case bridge::LuaValue::Kind::Boolean:
+          return r[0].Truthy() ? "true" : "false";
+        case bridge::LuaValue::Kind::Number: {
+          char buffer[64];
+          std::snprintf(buffer, sizeof buffer, "%g", r[0].Number());
+          return buffer;
+        }
+        default:
+          return r[0].String();
+      }
+    } catch (const bridge::LuaError& e) {
+      return "error: " + e.Message();
+    }
+  }
+  std::vector<std::string> Texts(engine::MessageType type) const {
+    std::vector<std::string> out;
+    for (const auto& m : messages_) {
+      if (m.type == type) out.push_back(m.text);
+    }
+    return out;
+  }
+
+  std::vector<engine::ConsoleMessage> messages_;
+  std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<bridge::LuaState> state_;
+};
+
+}  // namespace bridge_test
