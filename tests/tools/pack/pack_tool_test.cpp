@@ -26,6 +26,7 @@ void WriteGame(const fs::path& root) {
   WriteFile(root / "game/util.lua", kUtil);
   WriteFile(root / "ui/login/panel.lua",
             "return { title = 'Login', buttons = { ok = 'OK', cancel = 'Cancel', help = '?' } }\n");
+  WriteFile(root / "ui/bom.lua", "\xEF\xBB\xBFreturn 'saved with a byte-order mark'\n");
   WriteFile(root / "README.txt", "not a script");
   WriteFile(root / "game/util.lua.bak", "not a script either");
 }
@@ -40,10 +41,12 @@ TEST(PackScriptsTest, EveryScriptGoesUnderItsHashedLogicalName) {
   ToolRun run = RunPack({"scripts", (dir / "src").string(), (dir / "out").string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::map<std::string, std::string> files = ReadFolder(dir / "out");
-  EXPECT_EQ(files.size(), 3 + SupportScriptCount());
-  for (const char* name : {"Main.lua", "game/util.lua", "ui/login/panel.lua"}) {
+  EXPECT_EQ(files.size(), 4 + SupportScriptCount());
+  for (const char* name : {"Main.lua", "game/util.lua", "ui/login/panel.lua", "ui/bom.lua"}) {
     EXPECT_TRUE(files.count(HashedName(name))) << name;
   }
+  EXPECT_EQ(RunProbe(DecryptScript(files[HashedName("ui/bom.lua")]), "=bom", "return ...").result,
+            "saved with a byte-order mark");
   for (const ExtraScript& extra : SupportScripts()) {
     ASSERT_TRUE(files.count(HashedName(extra.logicalName))) << extra.logicalName;
     EXPECT_EQ(RunProbe(DecryptScript(files[HashedName(extra.logicalName)]), "=support", "return 'ran'").error,

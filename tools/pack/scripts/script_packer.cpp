@@ -61,6 +61,8 @@ std::vector<PackedScript> BuildScripts(const ScriptPackOptions& options,
       errors.push_back(Describe(path, "cannot read the file"));
       continue;
     }
+    // Editors may start a UTF-8 file with a byte-order mark, which the Lua parser does not accept.
+    if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
     sources.emplace(logicalName, std::move(*text));
   }
   for (const ExtraScript& extra : extras) {
