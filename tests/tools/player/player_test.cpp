@@ -1,0 +1,158 @@
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct RunResult {
+  int code = -1;
+  std::string err;
+};
+
+// Runs a player binary with stderr captured in a file.
+RunResult RunBinary(const std::string& binary, const std::string& args, const fs::path& work) {
+  fs::path errFile = work / "stderr.txt";
+  std::string cmd = binary + " " + args + " 2>" + errFile.string() + " >/dev/null";
+  int status = std::system(cmd.c_str());
+  RunResult r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(errFile);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  r.err = ss.str();
+  return r;
+}
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  PlayerTest() {
+    dir = fs::temp_directory_path() / ("player-test-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "persistent");
+  }
+  ~PlayerTest() override { fs::remove_all(dir); }
+
+  void Mode(const std::string& mode) { std::ofstream(dir / "data" / "mode.txt") << mode; }
+  std::string Dirs() const {
+    return "--data " + (dir / "data").string() + " --persistent " + (dir / "persistent").string();
+  }
+  RunResult Game(const std::string& extra) { return RunBinary(TEST_GAME_PLAYER, Dirs() + " " + extra, dir); }
+
+  fs::path dir;
+};
+
+TEST_F(PlayerTest, RealPlayerRunsFiveFixedFramesOnEmptyFolders) {
+  RunResult r = RunBinary(REAL_PLAYER, Dirs() + " --frames 5 --fixed-dt 0.016", dir);
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(PlayerTest, BadCommandLinesExitWithTwoAndOneLine) {
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {Dirs() + " --bogus", "unknown option '--bogus'"},
+      {"--data " + (dir / "nope").string() + " --persistent " + (dir / "persistent").string(),
+       "no such directory"},
+      {"--data " + (dir / "data").string(), "missing --persistent"},
+      {Dirs() + " --frames", "needs a value"},
+      {Dirs() + " --frames x", "--frames needs a non-negative integer"},
+      {Dirs() + " --fixed-dt 0", "--fixed-dt needs a positive number"},
+      {Dirs() + " --platform ios", "--platform needs android or desktop"},
+      {Dirs() + " --screen 12by3", "--screen needs WIDTHxHEIGHT"},
+      {Dirs() + " --host-config " + (dir / "none.json").string(), "no such file"},
+  };
+  for (const Case& c : cases) {
+    for (const char* binary : {REAL_PLAYER, TEST_GAME_PLAYER}) {
+      RunResult r = RunBinary(binary, c.args, dir);
+      EXPECT_EQ(r.code, 2) << c.args;
+      EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
+}
+
+TEST_F(PlayerTest, SettingsPersistAcrossTwoRuns) {
+  Mode("count");
+  RunResult first = Game("--frames 3 --fixed-dt 0.02");
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_THAT(first.err, HasSubstr("[log] run 1\n"));
+  RunResult second = Game("--frames 3 --fixed-dt 0.02");
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_THAT(second.err, HasSubstr("[log] run 2\n"));
+  EXPECT_TRUE(fs::exists(dir / "persistent" / "settings.json"));
+}
+
+TEST_F(PlayerTest, QuitCodeEndsTheRun) {
+  Mode("quit 7");
+  RunResult r = Game("--frames 100 --fixed-dt 0.02");
+  EXPECT_EQ(r.code, 7);
+  EXPECT_THAT(r.err, HasSubstr("[log] frames 3\n"));
+}
+
+TEST_F(PlayerTest, FailOnErrorTurnsErrorsAndExceptionsIntoSeventy) {
+  struct Case {
+    std::string mode;
+    std::string line;
+  } cases[] = {{"error", "[error] bad thing\n"}, {"throw", "[exception] update broke\n"}};
+  for (const Case& c : cases) {
+    Mode(c.mode);
+    RunResult plain = Game("--frames 2 --fixed-dt 0.02");
+    EXPECT_EQ(plain.code, 0) << c.mode;
+    EXPECT_THAT(plain.err, HasSubstr(c.line));
+    RunResult strict = Game("--frames 2 --fixed-dt 0.02 --fail-on-error");
+    EXPECT_EQ(strict.code, 70) << c.mode;
+  }
+  Mode("count");
+  EXPECT_EQ(Game("--frames 2 --fixed-dt 0.02 --fail-on-error").code, 0);
+}
+
+TEST_F(PlayerTest, TimeLimitEndsAFixedStepRun) {
+  Mode("none");
+  RunResult r = Game("--seconds 0.1 --fixed-dt 0.02");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_THAT(r.err, HasSubstr("[log] frames 5\n"));
+}
+
+TEST_F(PlayerTest, RealClockRunHonoursFramesAndFps) {
+  Mode("none");
+  RunResult r = Game("--frames 3 --fps 200");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_THAT(r.err, HasSubstr("[log] frames 3\n"));
+}
+
+TEST_F(PlayerTest, MultiLineMessagesStayOnOneLine) {
+  Mode("multiline");
+  RunResult r = Game("--frames 1 --fixed-dt 0.02");
+  EXPECT_THAT(r.err, HasSubstr("[warning] first\\nsecond\n"));
+}
+
+TEST_F(PlayerTest, HostConfigPlatformAndScreenReachTheGame) {
+  std::ofstream(dir / "host.json") << R"({"answers": {"getDeviceId": "dev-42"}})";
+  Mode("host");
+  RunResult r = Game("--frames 1 --fixed-dt 0.02 --host-config " + (dir / "host.json").string());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("[log] device dev-42\n"));
+  Mode("platform");
+  r = Game("--frames 1 --fixed-dt 0.02 --platform android --screen 720x1280");
+  EXPECT_THAT(r.err, HasSubstr("[log] platform android screen 720x1280\n"));
+
+  std::ofstream(dir / "bad.json") << "[1, 2]";
+  r = Game("--frames 1 --host-config " + (dir / "bad.json").string());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_THAT(r.err, HasSubstr("is not a JSON object"));
+}
+
+}  // namespace
