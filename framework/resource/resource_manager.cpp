@@ -9,8 +9,8 @@ namespace CorvaneFramework {
 
 void ResourceManager::Initialize(const std::string& /*manifestName*/, const Action& initOK) {
   engine::Engine& engine = GetEngine();
-  FileUtils::AddSearchPath(engine.GetPaths().packagedPath.string(), false);
-  FileUtils::AddSearchPath(engine.GetPaths().persistentPath.string(), false);
+  FileUtils::AddSearchPath(FileUtils::GetDataPath(), false);
+  FileUtils::AddSearchPath(FileUtils::GetWritePath(), false);
   engine.GetConsole().Log("client_version:" + Version::GetVersion().value_or(""));
   maxAsyncLoadNum_ = AppConst::MaxAsyncLoadNum;
   maxAsyncUnloadNum_ = AppConst::MaxAsyncUnloadNum;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "boot_fixture.h"
@@ -140,6 +142,32 @@ TEST_F(FacadeTest, MessagesReachListeningViewsThroughTheFacade) {
   Step();
   EXPECT_FALSE(Controller::Instance()->HasView(listener));
   EXPECT_NO_THROW(CorvaneAppFacade::Instance().SendMessageCommand(NotiConst::DISPATCH_MESSAGE));
+}
+
+// Background tasks look managers up from their own threads while the main thread may be destroying one.
+TEST_F(FacadeTest, OtherThreadsLookUpManagersWhileOneDies) {
+  MakeHost();
+  Facade& facade = CorvaneAppFacade::Instance();
+  facade.AddManager<Other>("Other");
+  std::atomic<bool> stop{false};
+  std::atomic<int> seen{0}, missing{0};
+  std::thread reader([&] {
+    while (!stop.load()) {
+      if (facade.GetManager<Other>("Other") != nullptr) {
+        seen.fetch_add(1);
+      } else {
+        missing.fetch_add(1);
+        break;
+      }
+    }
+  });
+  while (seen.load() == 0) std::this_thread::yield();
+  engine::Object::Destroy(facade.GetManager<Other>("Other"));
+  Step();
+  reader.join();
+  stop.store(true);
+  EXPECT_EQ(missing.load(), 1);
+  EXPECT_EQ(facade.GetManager<Other>("Other"), nullptr);
 }
 
 TEST_F(FacadeTest, MultiCommandsRegisterAndRemoveEveryName) {
