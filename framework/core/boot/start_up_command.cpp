@@ -10,12 +10,9 @@
 #include "framework/lua/lua_manager.h"
 #include "framework/native/native_manager.h"
 #include "framework/network/socket/network_manager.h"
+#include "framework/resource/pool/manager/object_pool_manager.h"
 #include "framework/resource/resource_manager.h"
 #include "framework/resource/scene_manager.h"
-#if __has_include("framework/resource/pool/manager/object_pool_manager.h")
-#include "framework/resource/pool/manager/object_pool_manager.h"
-#define CORVANE_HAS_OBJECT_POOL_MANAGER 1
-#endif
 
 namespace CorvaneFramework {
 
@@ -31,9 +28,7 @@ void StartUpCommand::Register() {
 
 void StartUpCommand::Execute(IMessage& /*message*/) {
   CorvaneAppFacade& facade = CorvaneAppFacade::Instance();
-#ifdef CORVANE_HAS_OBJECT_POOL_MANAGER
   facade.AddManager<ObjectPoolManager>(ManagerName::ObjectPool);
-#endif
   facade.AddManager<MultiThreadManager>(ManagerName::MultiThread);
   facade.AddManager<UpdateManager>(ManagerName::Update);
   facade.AddManager<LuaManager>(ManagerName::Lua);

@@ -16,6 +16,7 @@
 #include "framework/lua/lua_manager.h"
 #include "framework/native/native_manager.h"
 #include "framework/network/socket/network_manager.h"
+#include "framework/resource/pool/manager/object_pool_manager.h"
 #include "framework/resource/resource_manager.h"
 #include "framework/resource/scene_manager.h"
 
@@ -44,15 +45,14 @@ TEST_F(StartUpTest, StartUpMakesEveryManagerOnceInItsOrder) {
   }
   std::vector<std::string> expected = {typeid(engine::AudioSource).name()};
   for (const std::type_info* type :
-       {&typeid(MultiThreadManager), &typeid(UpdateManager), &typeid(LuaManager), &typeid(SoundManager),
-        &typeid(TimerManager), &typeid(NetworkManager), &typeid(ResourceManager), &typeid(SceneManager),
-        &typeid(NativeManager), &typeid(GameManager), &typeid(StatisticsPanel)}) {
+       {&typeid(ObjectPoolManager), &typeid(MultiThreadManager), &typeid(UpdateManager), &typeid(LuaManager),
+        &typeid(SoundManager), &typeid(TimerManager), &typeid(NetworkManager), &typeid(ResourceManager),
+        &typeid(SceneManager), &typeid(NativeManager), &typeid(GameManager), &typeid(StatisticsPanel)}) {
     expected.push_back(type->name());
   }
-  // The object pool manager comes first once it exists; it is not part of this build yet.
-  if (order.size() == expected.size() + 1) expected.insert(expected.begin() + 1, order[1]);
   EXPECT_EQ(order, expected);
 
+  EXPECT_TRUE(IsManager<ObjectPoolManager>(ManagerName::ObjectPool));
   EXPECT_TRUE(IsManager<MultiThreadManager>(ManagerName::MultiThread));
   EXPECT_TRUE(IsManager<UpdateManager>(ManagerName::Update));
   EXPECT_TRUE(IsManager<LuaManager>(ManagerName::Lua));
