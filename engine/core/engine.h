@@ -14,6 +14,7 @@
 #include "engine/core/application.h"
 #include "engine/core/console.h"
 #include "engine/core/frame_time.h"
+#include "engine/core/handle.h"
 #include "engine/core/loop.h"
 #include "engine/core/paths.h"
 #include "engine/core/scene.h"

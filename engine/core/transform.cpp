@@ -13,6 +13,11 @@ std::string Transform::DebugName() const {
   return "transform of '" + owner_->Name() + "'";
 }
 
+void Transform::DestroyNow() {
+  owner_->GetEngine().GetConsole().Error("Destroy failed for '" + owner_->Name() +
+                                         "': a transform goes only with its object");
+}
+
 Transform* Transform::Parent() const {
   return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
 }

@@ -64,6 +64,10 @@ class Transform : public Object {
   // Bumped on every change of this transform's placement or parent; layout passes compare it cheaply.
   std::uint64_t Version() const { return version_; }
 
+ protected:
+  // A transform lives and dies with its object; destroying it alone is refused with a console error.
+  void DestroyNow() override;
+
  private:
   friend class SceneObject;
   void Touch() { ++version_; }

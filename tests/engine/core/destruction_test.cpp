@@ -117,6 +117,15 @@ TEST_F(DestructionTest, ComponentAddedInsideDestroyHookGoesWithTheObject) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "late.OnCreate"), 0);
 }
 
+TEST_F(DestructionTest, TransformCannotBeDestroyedAlone) {
+  SceneObject* obj = SceneObject::Create("a");
+  Handle<Transform> t(&obj->GetTransform());
+  Object::Destroy(t.Get());
+  Step();
+  EXPECT_TRUE(t);
+  EXPECT_EQ(Count(MessageType::kError), 1);
+}
+
 TEST_F(DestructionTest, HandleCastChecksTheType) {
   SceneObject* obj = SceneObject::Create("a");
   Handle<Component> c(obj->AddComponent<Recorder>(nullptr, "a"));
