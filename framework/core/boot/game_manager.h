@@ -29,6 +29,7 @@ class GameManager : public CorvaneManager {
   static int ResolutionHeight(float standardWidth, float standardHeight, int targetPixel);
 
   StatisticsPanel* statisticsPanel() const { return statisticsPanel_.Get(); }
+  void statisticsPanel(StatisticsPanel* panel) { statisticsPanel_ = engine::Handle<StatisticsPanel>(panel); }
 
   float standardWidth = 0;
   float standardHeight = 0;
