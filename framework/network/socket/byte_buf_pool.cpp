@@ -51,8 +51,9 @@ struct ByteBufPool::State {
     if (!buffer) return;
     ByteBufPtr dropped;  // destroyed after the lock is let go
     std::lock_guard guard(lock);
-    // A buffer already idle here stays queued once, whatever its count did since.
-    if (buffer->m_idleIn == this) return;
+    // A buffer already idle here stays queued once, whatever its count did since; one that somebody still
+    // holds (only a direct call can bring one) would later be handed to a second owner.
+    if (buffer->m_idleIn == this || buffer->m_referenceCount != 0) return;
     if (count.load() > maxSize) return;
     buffer->m_idleIn = this;
     Push(buffer);

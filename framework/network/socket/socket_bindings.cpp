@@ -69,6 +69,11 @@ void ResponseMembers(bridge::ClassBuilder<Response>& cls) {
       .Property("Command", [](const Response& r) { return r.Command(); });
 }
 
+// A negative count or position from a script is past any end: the reader refuses it as such.
+size_t Count(int64_t value) {
+  return value < 0 ? SIZE_MAX : static_cast<size_t>(value);
+}
+
 void RegisterBinaryReader(bridge::Binder& binder) {
   using engine::BinaryReader;
   binder.Class<BinaryReader>("Engine.IO.BinaryReader")
@@ -94,9 +99,7 @@ void RegisterBinaryReader(bridge::Binder& binder) {
       .Method("ReadInt64", [](BinaryReader& r) { return static_cast<double>(r.ReadInt64()); })
       .Method("ReadSingle", &BinaryReader::ReadSingle)
       .Method("ReadDouble", &BinaryReader::ReadDouble)
-      .Method("ReadBytes", [](BinaryReader& r, double count) {
-        return r.ReadBytes(count < 0 ? SIZE_MAX : static_cast<size_t>(count));
-      });
+      .Method("ReadBytes", [](BinaryReader& r, int64_t count) { return r.ReadBytes(Count(count)); });
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ PoolClock::time_point ObjectPoolBase::Now() const {
 }
 
 PoolClock::time_point ObjectPoolBase::ExpiryCutOff() const {
+  // Beyond a century nothing can be old enough; the clamp also keeps the conversion inside the clock's range.
+  constexpr double kCentury = 100.0 * 365 * 24 * 3600;
+  if (!(expireTime < kCentury)) return PoolClock::time_point::min();
   return Now() - std::chrono::duration_cast<PoolClock::duration>(std::chrono::duration<double>(expireTime));
 }
 

@@ -72,6 +72,8 @@ TEST(ByteBufPoolLifeCycle, ReleasingToZeroAgainDoesNotQueueABufferTwice) {
   ByteBufPtr first = pool.Allocate();
   ByteBufPtr second = pool.Allocate();
   EXPECT_NE(first, second);
+  pool.Free(first);  // still held: not taken
+  EXPECT_EQ(pool.Count(), 0);
 }
 
 TEST(ByteBufPoolLifeCycle, BuffersOutlivingThePoolAreSimplyFreed) {

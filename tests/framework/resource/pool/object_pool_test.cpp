@@ -141,6 +141,9 @@ TEST_F(PoolTest, DefaultCapacityNeverExpiresButReleaseAllUnusedTakesEveryIdleObj
   kv->Acquire(0);
   Advance(100000);
   module.ReleaseExpiredObjects();
+  pool->SetCapacity(0);
+  pool->SetExpireTime(3.0e38f);  // longer than the clock can count back: nothing is old enough
+  pool->ReleaseAllExpired();
   for (auto& item : items) EXPECT_EQ(item->destroys, 0);
 
   module.ReleaseAllUnused();
