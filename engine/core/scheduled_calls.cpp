@@ -50,25 +50,18 @@ void ScheduledCalls::RunDue(double now) {
   running_ = true;
   dueScratch_.clear();
   for (auto& c : calls_) {
-    if (!c.cancelled && c.due <= now + Time::kDueSlack) dueScratch_.push_back(c.id);
+    if (!c.cancelled && c.due <= now + Time::kDueSlack) dueScratch_.emplace_back(c.due, c.id);
   }
   // Ids grow with scheduling order, so (due, id) orders ties as they were scheduled.
-  auto dueOf = [this](CallId id) {
-    for (auto& c : calls_) {
-      if (c.id == id) return c.due;
-    }
-    return 0.0;
-  };
-  std::stable_sort(dueScratch_.begin(), dueScratch_.end(), [&](CallId a, CallId b) {
-    return dueOf(a) < dueOf(b) || (dueOf(a) == dueOf(b) && a < b);
-  });
+  std::sort(dueScratch_.begin(), dueScratch_.end());
   auto find = [this](CallId id) -> Call* {
     for (auto& c : calls_) {
       if (c.id == id) return &c;
     }
     return nullptr;
   };
-  for (CallId id : dueScratch_) {
+  for (auto [due, id] : dueScratch_) {
+    (void)due;
     Call* call = find(id);
     if (!call || call->cancelled) continue;
     // Moved out: the call may schedule others, which can move the list.

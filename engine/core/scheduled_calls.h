@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -39,7 +40,7 @@ class ScheduledCalls {
   };
   Console& console_;
   std::vector<Call> calls_;
-  std::vector<CallId> dueScratch_;
+  std::vector<std::pair<double, CallId>> dueScratch_;
   CallId nextId_ = 1;
   bool running_ = false;
 };

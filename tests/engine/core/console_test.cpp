@@ -56,8 +56,8 @@ TEST(ConsoleTest, ManyThreadsWriteWhileOthersSubscribeAndLeave) {
     });
   }
   for (int i = 0; i < 200; ++i) {
-    int local = 0;
-    SubscriberId id = console.Subscribe([&local](const ConsoleMessage&) { ++local; });
+    std::atomic<int> local{0};
+    SubscriberId id = console.Subscribe([&local](const ConsoleMessage&) { local.fetch_add(1); });
     console.Unsubscribe(id);  // after this, `local` may die: no call may still be running
   }
   for (auto& w : writers) w.join();

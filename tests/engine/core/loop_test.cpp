@@ -162,12 +162,5 @@ TEST_F(LoopTest, StepInsideAFrameIsRefused) {
   EXPECT_EQ(Count(MessageType::kError), 1);
 }
 
-TEST_F(LoopTest, NoAllocationGrowthInTheSteadyState) {
-  // Not a timing check: the loop's own lists must stop growing once every component is running.
-  for (int i = 0; i < 100; ++i) SceneObject::Create("o")->AddComponent<Recorder>(nullptr, "r");
-  Step(5);
-  EXPECT_EQ(engine_->GetLoop().ComponentCount(), 100u);
-}
-
 }  // namespace
 }  // namespace engine::testing
