@@ -11,8 +11,8 @@
 
 namespace CorvaneFramework {
 
-std::shared_mutex Facade::m_lock;
-std::map<std::string, Facade::Entry> Facade::m_Managers;
+std::shared_mutex& Facade::m_lock = *new std::shared_mutex();
+std::map<std::string, Facade::Entry>& Facade::m_Managers = *new std::map<std::string, Facade::Entry>();
 engine::Handle<engine::SceneObject> Facade::m_GameManager;
 
 namespace {

@@ -88,8 +88,9 @@ class Facade {
   [[noreturn]] static void ThrowCast(const std::string& typeName, const engine::Component& found,
                                      const std::type_info& wanted);
 
-  static std::shared_mutex m_lock;
-  static std::map<std::string, Entry> m_Managers;
+  // Never destroyed, so a manager that outlives main (a static engine) can still clear its entry.
+  static std::shared_mutex& m_lock;
+  static std::map<std::string, Entry>& m_Managers;
   static engine::Handle<engine::SceneObject> m_GameManager;
 };
 
