@@ -33,11 +33,7 @@ void GameManager::Init() {
   engine::SceneObject::KeepAcrossScenes(&Owner());
   InitRes();
   screen.SetSleepTimeout(engine::Screen::kNeverSleep);
-  // Taller than 2:1 screens fit the UI by height. The headless UI has no canvas scaler yet, so this
-  // only finds the canvas for now.
-  if (standardHeight > 0 && standardWidth / standardHeight > 2.0f) {
-    (void)engine::SceneObject::FindWithTag("UICanvas");
-  }
+  // Screens wider than 2:1 fit the UI canvas by height; the headless UI has no canvas scaler to set yet.
 }
 
 void GameManager::InitRes() {
