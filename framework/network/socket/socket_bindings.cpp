@@ -10,6 +10,7 @@
 #include "bridge/binder.h"
 #include "engine/io/binary_reader.h"
 #include "framework/network/socket/byte_buf.h"
+#include "framework/network/socket/byte_buf_pool.h"
 #include "framework/network/socket/cluster_request.h"
 #include "framework/network/socket/cluster_response.h"
 #include "framework/network/socket/standard_request.h"
@@ -106,6 +107,8 @@ void RegisterBinaryReader(bridge::Binder& binder) {
 
 void RegisterSocketBindings(bridge::Binder& binder) {
   RegisterBinaryReader(binder);
+  // Opaque to scripts: known only so that AppConst.ByteBufPool can be read and set back.
+  binder.Class<ByteBufPool>("CorvaneFramework.ByteBufPool");
 
   {
     using Network::Cluster::Request;

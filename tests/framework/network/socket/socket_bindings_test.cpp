@@ -8,6 +8,7 @@
 #include "bridge/binder.h"
 #include "bridge/lua_error.h"
 #include "bridge/lua_state.h"
+#include "framework/network/socket/shared_byte_buf_pool.h"
 #include "tests/framework/network/socket/log_capture.h"
 
 namespace {
@@ -17,6 +18,13 @@ class SocketBindingsTest : public ::testing::Test {
   void SetUp() override {
     bridge::Binder binder(state_);
     CorvaneFramework::RegisterSocketBindings(binder);
+    // The shared pool as AppConst offers it.
+    binder.StaticClass("Test.AppConst")
+        .StaticProperty(
+            "ByteBufPool", [] { return CorvaneFramework::GetSharedByteBufPool(); },
+            [](std::shared_ptr<CorvaneFramework::ByteBufPool> pool) {
+              CorvaneFramework::SetSharedByteBufPool(std::move(pool));
+            });
   }
 
   // The chunk's first result as a string (numbers and booleans spelled out), or "error: <message>".
@@ -131,6 +139,22 @@ TEST_F(SocketBindingsTest, ScriptsInflateAndResetResponses) {
     return resp:GetContent())"),
             "{}");
   EXPECT_EQ(log.Lines().back().rfind("ERROR uncompress error, command:plain", 0), 0u);
+}
+
+TEST_F(SocketBindingsTest, TheSharedPoolCrossesAsAnOpaqueValue) {
+  auto original = CorvaneFramework::GetSharedByteBufPool();
+  EXPECT_EQ(Run(R"(
+    local pool = Test.AppConst.ByteBufPool
+    assert(pool ~= nil)
+    Test.AppConst.ByteBufPool = nil
+    local ok, message = pcall(function()
+      CorvaneFramework.Network.Standard.Request():Initialize('a', 'b')
+    end)
+    Test.AppConst.ByteBufPool = pool
+    assert(not ok)
+    return message)"),
+            "case.lua:6: allocation failed for 'AppConst.ByteBufPool': no pool is set");
+  EXPECT_EQ(CorvaneFramework::GetSharedByteBufPool(), original);
 }
 
 TEST_F(SocketBindingsTest, MisuseRaisesLuaErrors) {
