@@ -1,5 +1,6 @@
 #include "engine/core/engine.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/core/component_lifecycle.h"
@@ -8,11 +9,17 @@
 namespace engine {
 
 namespace {
-Engine* g_current = nullptr;
+// Read from any thread (a worker logging through Current()); written on the main thread only.
+std::atomic<Engine*> g_current{nullptr};
+// Live engines, newest last: destroying one out of order brings back the newest survivor.
+std::vector<Engine*>& LiveEngines() {
+  static std::vector<Engine*> live;
+  return live;
+}
 }  // namespace
 
-Engine::Engine(EngineConfig config)
-    : previous_(g_current), paths_(std::move(config.paths)), settings_(console_) {
+Engine::Engine(EngineConfig config) : paths_(std::move(config.paths)), settings_(console_) {
+  LiveEngines().push_back(this);
   g_current = this;
   application_.SetPlatform(config.platform);
   screen_.SetResolution(config.screenWidth, config.screenHeight, true);
@@ -33,12 +40,15 @@ Engine::~Engine() {
   services_.Clear();
   scenes_.reset();
   loop_.reset();
-  g_current = outer == this ? previous_ : outer;
+  auto& live = LiveEngines();
+  std::erase(live, this);
+  g_current = outer != this ? outer : (live.empty() ? nullptr : live.back());
 }
 
 Engine& Engine::Current() {
-  if (!g_current) throw std::logic_error("no engine is running");
-  return *g_current;
+  Engine* e = g_current.load();
+  if (!e) throw std::logic_error("no engine is running");
+  return *e;
 }
 
 Engine* Engine::CurrentOrNull() {

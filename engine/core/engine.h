@@ -79,7 +79,6 @@ class Engine {
   template <class F>
   void ForEachComponent(F&& f);
 
-  Engine* previous_;
   Console console_;
   Time time_;
   Paths paths_;

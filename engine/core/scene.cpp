@@ -94,6 +94,10 @@ bool Scenes::Load(std::string_view name) {
                                "': no scene of that name is registered");
     return false;
   }
+  if (engine_.GetLoop().InFrame()) {
+    pending_.push_back({it->first, std::make_shared<AsyncOperation>()});
+    return true;
+  }
   SceneBuilder builder = it->second;  // a builder may register scenes; keep our own copy
   return Replace(it->first, builder);
 }

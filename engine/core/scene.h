@@ -70,7 +70,9 @@ class Scenes {
   // Replaces the active scene at the start of the next frame. An unregistered name fails the operation
   // at once with a console error and leaves the current scene in place.
   AsyncOperationPtr LoadAsync(std::string_view name);
-  // Replaces it now; not from inside a hook of an object of the active scene. False when unregistered.
+  // Replaces it now when called between frames (boot, tests). Inside a frame it cannot pull the scene
+  // from under the running hooks, so it is carried out at the start of the next frame, like LoadAsync.
+  // False when unregistered.
   bool Load(std::string_view name);
 
   SceneLoadedId SubscribeLoaded(std::function<void(Scene&)> fn);

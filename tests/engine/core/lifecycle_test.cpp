@@ -200,3 +200,24 @@ TEST_F(LifecycleTest, GetComponentFindsByDynamicType) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine {
+namespace {
+
+TEST(EngineCurrentTest, NestedEnginesComeBackInAnyOrder) {
+  EngineConfig c;
+  c.paths = {};
+  c.persistentSettings = false;
+  EXPECT_EQ(Engine::CurrentOrNull(), nullptr);
+  auto a = std::make_unique<Engine>(c);
+  auto b = std::make_unique<Engine>(c);
+  EXPECT_EQ(&Engine::Current(), b.get());
+  a.reset();  // out of order
+  EXPECT_EQ(&Engine::Current(), b.get());
+  b.reset();
+  EXPECT_EQ(Engine::CurrentOrNull(), nullptr);
+  EXPECT_THROW(Engine::Current(), std::logic_error);
+}
+
+}  // namespace
+}  // namespace engine

@@ -82,6 +82,20 @@ TEST_F(SceneTest, RoutineOnASurvivorCanWaitForTheLoad) {
   EXPECT_THAT(steps, ElementsAre("loaded@1"));
 }
 
+TEST_F(SceneTest, LoadFromInsideAFrameWaitsForTheNextOne) {
+  scenes().Load("Menu");
+  auto* r = SceneObject::Create("Trigger")->AddComponent<Recorder>(nullptr, "trigger");
+  Handle<Recorder> alive(r);
+  r->onUpdate = [this](Recorder&) { scenes().Load("Game"); };
+  Step(1);
+  // The component asking for the load finished its frame; the switch happens at the next one.
+  EXPECT_TRUE(alive);
+  EXPECT_EQ(scenes().Active().Name(), "Menu");
+  Step(1);
+  EXPECT_FALSE(alive);
+  EXPECT_EQ(scenes().Active().Name(), "Game");
+}
+
 TEST_F(SceneTest, FindByPathNameAndTag) {
   scenes().Load("Menu");
   SceneObject* canvas = SceneObject::Find("Canvas");
