@@ -82,6 +82,7 @@ TEST(BytecodeCanonicalTest, MalformedDumpsAreRefused) {
       "return 1",                                     // source text
       chunk.bytes.substr(0, chunk.bytes.size() / 2),  // cut in the middle of a prototype
       chunk.bytes + "extra",                          // bytes after the end marker
+      "\x1bLJ\x01" + chunk.bytes.substr(4),           // another dump version
   };
   for (const std::string& bytes : cases) {
     std::string copy = bytes;

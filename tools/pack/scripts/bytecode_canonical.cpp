@@ -12,6 +12,7 @@ namespace {
 
 // Layout constants of the LuaJIT 2.1 dump format.
 constexpr unsigned char kHead[] = {0x1b, 'L', 'J'};
+constexpr unsigned char kVersion = 2;
 constexpr unsigned kFlagStrip = 0x02;
 enum KgcType : uint32_t {
   kKgcChild = 0,
@@ -138,6 +139,9 @@ void CanonicalizeBytecode(std::string& dump) {
                   [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); })) {
     throw std::runtime_error("bytecode: not a LuaJIT dump");
   }
+  // Another layout would be misread rather than refused, so only the version this reader knows passes.
+  if (static_cast<unsigned char>(dump[3]) != kVersion)
+    throw std::runtime_error("bytecode: unsupported version");
   Reader r(dump, 4, dump.size());
   const uint32_t flags = r.Uleb();
   const bool stripped = (flags & kFlagStrip) != 0;
