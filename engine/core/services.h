@@ -1,8 +1,12 @@
 // Per-engine state of other engine rooms (tween engine, event system, host activity, ...), one instance
 // per type, owned by the Engine and destroyed in reverse order of creation, after the scenes.
+//
+// Lookups may come from any thread (a worker posting to the host, say); creating and replacing services
+// is for the main thread.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -18,19 +22,22 @@ class Services {
 
   template <class T>
   T* Find() const {
+    std::lock_guard lock(mutex_);
     for (const auto& e : entries_) {
       if (e.type == typeid(T)) return static_cast<T*>(e.object.get());
     }
     return nullptr;
   }
-  // Replaces an existing instance of the same type.
+  // Replaces an existing instance of the same type (the old one is destroyed after the lock is let go).
   template <class T>
   T& Set(std::unique_ptr<T> service) {
     T* raw = service.get();
     std::shared_ptr<void> holder(service.release(), [](void* p) { delete static_cast<T*>(p); });
+    std::unique_lock lock(mutex_);
     for (auto& e : entries_) {
       if (e.type == typeid(T)) {
-        e.object = std::move(holder);
+        std::swap(e.object, holder);
+        lock.unlock();
         return *raw;
       }
     }
@@ -46,10 +53,16 @@ class Services {
     if (T* t = Find<T>()) return *t;
     return Set<T>(make());
   }
+  // Newest first; a service's destructor may still look up older ones.
   void Clear() {
-    while (!entries_.empty()) {
-      auto holder = std::move(entries_.back().object);
-      entries_.pop_back();
+    while (true) {
+      std::shared_ptr<void> holder;
+      {
+        std::lock_guard lock(mutex_);
+        if (entries_.empty()) return;
+        holder = std::move(entries_.back().object);
+        entries_.pop_back();
+      }
       holder.reset();
     }
   }
@@ -59,6 +72,7 @@ class Services {
     std::type_index type;
     std::shared_ptr<void> object;
   };
+  mutable std::mutex mutex_;
   std::vector<Entry> entries_;
 };
 

@@ -49,7 +49,8 @@ class Host {
   HookId hook_ = 0;
 };
 
-// The host of `engine`, created on first use as one of its services.
+// The host of `engine`, created on first use as one of its services. The first call must come from the
+// main thread (the player makes it at start-up); later calls and PostMessage may come from any thread.
 Host& GetHost(Engine& engine);
 
 }  // namespace engine::host

@@ -65,9 +65,11 @@ int Run(const Options& o) {
   engine::Application& app = engine.GetApplication();
   if (!o.input.empty()) app.SetLaunchOption("input", o.input.string());
   if (!o.hostConfig.empty()) app.SetLaunchOption("host-config", o.hostConfig.string());
+  // Made here, on the main thread, before anything may post host messages from its own threads.
+  engine::host::Host& host = engine::host::GetHost(engine);
   if (!o.hostConfig.empty()) {
     try {
-      engine::host::GetHost(engine).StandIn()->LoadConfig(o.hostConfig);
+      host.StandIn()->LoadConfig(o.hostConfig);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "corvane-player: %s\n", e.what());
       return 2;
