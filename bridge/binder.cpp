@@ -1,5 +1,6 @@
 #include "bridge/binder.h"
 
+#include <algorithm>
 #include <cassert>
 #include <exception>
 #include <string>
@@ -54,11 +55,6 @@ int StaticConstructError(lua_State* L) {
   return lua_error(L);
 }
 
-std::string Describe(const std::exception& e) {
-  if (const auto* lua = dynamic_cast<const LuaError*>(&e)) return lua->Message();
-  return e.what();
-}
-
 const Callable* Choose(lua_State* L, const OverloadSet* set, int first, int nargs, std::string& error) {
   if (set->candidates.size() == 1) {
     const Callable* only = set->candidates.front().get();
@@ -92,58 +88,81 @@ const Callable* Choose(lua_State* L, const OverloadSet* set, int first, int narg
   return nullptr;
 }
 
-// The object at `index` as `cls`, with the binder's wording for a bad or destroyed self.
-void* SelfAt(lua_State* L, int index, const ClassInfo* cls, const std::string& qualified,
-             std::string& error) {
+// The message of the last failure, filled in the cold paths so the hot paths hold no string. Lua runs on
+// one thread per state; thread_local keeps states of different threads apart anyway.
+thread_local std::string t_error;
+
+// Pushes t_error (outside any catch block) and returns `status`.
+int PushError(lua_State* L, int status) {
+  lua_pushlstring(L, t_error.data(), t_error.size());
+  return status;
+}
+
+// The object at `index` as `cls`; null with t_error set for a bad or destroyed self.
+void* SelfAt(lua_State* L, int index, const ClassInfo* cls, const std::string& qualified) {
   Box* box = ToBox(L, index);
+  if (box && box->kind == Box::Kind::Engine && cls->fromObjectId && DerivesFrom(box->cls, cls)) {
+    if (void* object = cls->fromObjectId(box->id)) return object;
+  }
   if (!box) {
-    error =
+    t_error =
         qualified + ": expected " + cls->name + " as self (call it with ':'), got " + TypeNameAt(L, index);
     return nullptr;
   }
   void* object = Resolve(*box);
   if (!object) {
-    error = qualified + ": object was destroyed";
+    t_error = qualified + ": object was destroyed";
     return nullptr;
   }
   void* cast = CastTo(box->cls, object, cls);
-  if (!cast) error = qualified + ": expected " + cls->name + " as self, got " + box->cls->name;
+  if (!cast) t_error = qualified + ": expected " + cls->name + " as self, got " + box->cls->name;
   return cast;
+}
+
+// Describes the exception being handled into t_error: -2 for a Lua error passing through (its message
+// already says where), -1 for the binder's own and C++ failures.
+[[gnu::cold]] int DescribeFailure(lua_State* L, const std::string& qualified, int first,
+                                  bool numbered) noexcept {
+  try {
+    throw;
+  } catch (const ArgError& e) {
+    const int position = numbered ? e.index - first + 1 : 0;
+    t_error = qualified + ": " +
+              (position >= 1 ? "argument " + std::to_string(position) + " " : std::string()) + "expected " +
+              e.expected + ", got " + e.got;
+  } catch (const DestroyedError&) {
+    t_error = qualified + ": object was destroyed";
+  } catch (const LuaError& e) {
+    t_error = e.Message();
+    return -2;
+  } catch (const std::exception& e) {
+    t_error = e.what();
+    if (t_error == "object was destroyed") t_error = qualified + ": " + t_error;
+  } catch (...) {
+    t_error = qualified + ": unknown C++ exception";
+  }
+  (void)L;
+  return -1;
 }
 
 // Runs one callable with the binder's error handling: count of results, or < 0 with the message pushed.
 int Run(lua_State* L, const std::string& qualified, const Callable* callable, void* self, int first,
         bool numbered = true) noexcept {
-  std::string error;
-  int status = -1;
+  int status;
   try {
-#ifndef NDEBUG
+#ifdef CORVANE_BRIDGE_STACK_CHECKS
     const int top = lua_gettop(L);
 #endif
     const int count = callable->Call(L, self, first);
-#ifndef NDEBUG
+#ifdef CORVANE_BRIDGE_STACK_CHECKS
     // Stack balance: a call leaves exactly its results above its arguments.
     assert(lua_gettop(L) == top + count);
 #endif
     return count;
-  } catch (const ArgError& e) {
-    const int position = numbered ? e.index - first + 1 : 0;
-    error = qualified + ": " +
-            (position >= 1 ? "argument " + std::to_string(position) + " " : std::string()) + "expected " +
-            e.expected + ", got " + e.got;
-  } catch (const DestroyedError&) {
-    error = qualified + ": object was destroyed";
-  } catch (const LuaError& e) {
-    error = e.Message();
-    status = -2;
-  } catch (const std::exception& e) {
-    error = Describe(e);
-    if (error == "object was destroyed") error = qualified + ": " + error;
   } catch (...) {
-    error = qualified + ": unknown C++ exception";
+    status = DescribeFailure(L, qualified, first, numbered);
   }
-  lua_pushlstring(L, error.data(), error.size());
-  return status;
+  return PushError(L, status);
 }
 
 void PushMetaFunction(lua_State* L, const char* name, lua_CFunction f, void* upvalue1, int upvalueTable) {
@@ -156,26 +175,27 @@ void PushMetaFunction(lua_State* L, const char* name, lua_CFunction f, void* upv
 
 // Instance __index(obj, key): upvalue 1 the members table, 2 the record.
 int InstanceIndex(lua_State* L) {
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(1));
-  if (!lua_islightuserdata(L, -1)) return 1;  // a method, or nil for an unknown name
-  const auto* property = static_cast<const Property*>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
+  const Property* property = nullptr;
+  if (lua_type(L, 2) == LUA_TSTRING) {
+    const auto* record = static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(2)));
+    auto it = record->propertiesByName.find(lua_tostring(L, 2));
+    if (it != record->propertiesByName.end()) property = it->second;
+  }
+  if (!property) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (!lua_islightuserdata(L, -1)) return 1;  // a method, or nil for an unknown name
+    property = static_cast<const Property*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+  }
   int status;
-  {
-    std::string error;
-    if (!property->getter) {
-      status = -1;
-      lua_pushfstring(L, "%s is write-only", property->qualified.c_str());
-    } else {
-      void* self = SelfAt(L, 1, property->getter->selfCls, property->qualified, error);
-      if (self) {
-        status = Run(L, property->qualified, property->getter.get(), self, lua_gettop(L) + 1);
-      } else {
-        status = -1;
-        lua_pushlstring(L, error.data(), error.size());
-      }
-    }
+  if (!property->getter) {
+    t_error = property->qualified + " is write-only";
+    status = PushError(L, -1);
+  } else if (void* self = SelfAt(L, 1, property->getter->selfCls, property->qualified)) {
+    status = Run(L, property->qualified, property->getter.get(), self, 3);
+  } else {
+    status = PushError(L, -1);
   }
   return status < 0 ? Raise(L, status) : 1;
 }
@@ -186,25 +206,25 @@ int InstanceNewIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
   int status = -1;
-  {
-    std::string error;
-    if (lua_islightuserdata(L, -1)) {
-      const auto* property = static_cast<const Property*>(lua_touserdata(L, -1));
-      lua_pop(L, 1);
-      if (!property->setter) {
-        error = property->qualified + " is read-only";
-      } else if (void* self = SelfAt(L, 1, property->setter->selfCls, property->qualified, error)) {
-        lua_settop(L, 3);
-        status = Run(L, property->qualified, property->setter.get(), self, 3, false);
-      }
+  if (lua_islightuserdata(L, -1)) {
+    const auto* property = static_cast<const Property*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!property->setter) {
+      t_error = property->qualified + " is read-only";
+      status = PushError(L, -1);
+    } else if (void* self = SelfAt(L, 1, property->setter->selfCls, property->qualified)) {
+      lua_settop(L, 3);
+      status = Run(L, property->qualified, property->setter.get(), self, 3, false);
     } else {
-      const bool isMethod = !lua_isnil(L, -1);
-      lua_pop(L, 1);
-      const char* key = lua_tostring(L, 2);
-      error = record->name + (isMethod ? ": cannot assign to method '" : " has no member '") +
-              (key ? key : luaL_typename(L, 2)) + "'";
+      status = PushError(L, -1);
     }
-    if (status == -1 && !error.empty()) lua_pushlstring(L, error.data(), error.size());
+  } else {
+    const bool isMethod = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    const char* key = lua_tostring(L, 2);
+    t_error = record->name + (isMethod ? ": cannot assign to method '" : " has no member '") +
+              (key ? key : luaL_typename(L, 2)) + "'";
+    status = PushError(L, -1);
   }
   return status < 0 ? Raise(L, status) : 0;
 }
@@ -373,6 +393,13 @@ void StoreMember(lua_State* L, ClassRecord* record, std::string_view name, bool 
     if (ref == LUA_NOREF) continue;
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     lua_pushlstring(L, name.data(), name.size());
+    if (ref == record->membersRef) {
+      if (lua_islightuserdata(L, -3)) {
+        record->propertiesByName[lua_tostring(L, -1)] = static_cast<const Property*>(lua_touserdata(L, -3));
+      } else {
+        record->propertiesByName.erase(lua_tostring(L, -1));
+      }
+    }
     lua_pushvalue(L, -3);
     lua_rawset(L, -3);
     lua_pop(L, 1);
@@ -443,27 +470,39 @@ StateBindings& BindingsOf(lua_State* L) {
 }
 
 int Dispatch(lua_State* L, const OverloadSet* set, int first) noexcept {
-  std::string error;
+  // The common case: one static function with a short argument list.
+  if (!set->method && set->candidates.size() == 1) {
+    const Callable* only = set->candidates.front().get();
+    const int nargs = lua_gettop(L) - first + 1;
+    if (nargs <= only->inCount && only->inCount + 8 <= LUA_MINSTACK)
+      return Run(L, set->qualified, only, nullptr, first);
+  }
   void* self = nullptr;
   const Callable* callable = nullptr;
+  bool failed = false;
   try {
     if (set->method) first += 1;
     const int nargs = lua_gettop(L) >= first ? lua_gettop(L) - first + 1 : 0;
-    if (!lua_checkstack(L, 24)) {
-      error = set->qualified + ": stack overflow";
+    int need = nargs;
+    for (const auto& candidate : set->candidates) need = std::max(need, candidate->inCount);
+    // A C function starts with LUA_MINSTACK free slots; only long argument lists need more.
+    if (need + 8 > LUA_MINSTACK && !lua_checkstack(L, need + 24)) {
+      t_error = set->qualified + ": stack overflow";
+      failed = true;
     } else if (set->method && !ToBox(L, first - 1)) {
       // A missing self is reported as such rather than as a mismatch of the arguments it shifted.
-      SelfAt(L, first - 1, set->candidates.front()->selfCls, set->qualified, error);
-    } else if ((callable = Choose(L, set, first, nargs, error))) {
-      if (set->method) self = SelfAt(L, first - 1, callable->selfCls, set->qualified, error);
+      SelfAt(L, first - 1, set->candidates.front()->selfCls, set->qualified);
+      failed = true;
+    } else if (!(callable = Choose(L, set, first, nargs, t_error))) {
+      failed = true;
+    } else if (set->method && !(self = SelfAt(L, first - 1, callable->selfCls, set->qualified))) {
+      failed = true;
     }
   } catch (const std::exception& e) {
-    error = set->qualified + ": " + e.what();
+    t_error = set->qualified + ": " + e.what();
+    failed = true;
   }
-  if (!error.empty() || !callable) {
-    lua_pushlstring(L, error.data(), error.size());
-    return -1;
-  }
+  if (failed) return PushError(L, -1);
   return Run(L, set->qualified, callable, self, first);
 }
 
@@ -563,6 +602,7 @@ void FinishClasses(lua_State* L) {
       lua_pushnil(L);
       lua_rawset(L, members);
     }
+    record->propertiesByName.clear();
     std::vector<const ClassInfo*> chain{record->cls};
     CollectAncestors(record->cls, chain);
     // Nearest definition wins: copy own members first, then each ancestor's where still missing.
@@ -571,6 +611,13 @@ void FinishClasses(lua_State* L) {
       if (it == bindings.byClass.end()) continue;
       lua_rawgeti(L, LUA_REGISTRYINDEX, it->second->ownRef);
       CopyMissing(L, lua_gettop(L), members);
+      lua_pop(L, 1);
+    }
+    lua_pushnil(L);
+    while (lua_next(L, members)) {
+      if (lua_islightuserdata(L, -1) && lua_type(L, -2) == LUA_TSTRING) {
+        record->propertiesByName[lua_tostring(L, -2)] = static_cast<const Property*>(lua_touserdata(L, -1));
+      }
       lua_pop(L, 1);
     }
     lua_settop(L, base);

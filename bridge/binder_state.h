@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bridge/binder_invoke.h"
@@ -36,6 +37,10 @@ struct ClassRecord {
   std::map<std::string, OverloadSet*, std::less<>> methods;
   std::map<std::string, OverloadSet*, std::less<>> functions;
   std::map<std::string, OverloadSet*, std::less<>> metaMethods;
+  // Instance properties (own and inherited) by the address of their interned Lua name: LuaJIT interns
+  // strings and the members table keeps the names alive, so every Lua string with that name is that
+  // address. Lets property reads skip the table lookup.
+  std::unordered_map<const void*, const Property*> propertiesByName;
 };
 
 struct StateBindings {

@@ -22,18 +22,18 @@ ClassInfo* FindClass(std::type_index type) {
   return it == Entries().end() ? nullptr : it->second.get();
 }
 
-void* CastTo(const ClassInfo* from, void* object, const ClassInfo* to) {
+void* CastToBase(const ClassInfo* from, void* object, const ClassInfo* to) {
   if (from == to) return object;
   for (const ClassInfo::Base& base : from->bases) {
-    if (void* cast = CastTo(base.info, base.upcast(object), to)) return cast;
+    if (void* cast = CastToBase(base.info, base.upcast(object), to)) return cast;
   }
   return nullptr;
 }
 
-bool DerivesFrom(const ClassInfo* from, const ClassInfo* to) {
+bool DerivesFromBase(const ClassInfo* from, const ClassInfo* to) {
   if (from == to) return true;
   for (const ClassInfo::Base& base : from->bases) {
-    if (DerivesFrom(base.info, to)) return true;
+    if (DerivesFromBase(base.info, to)) return true;
   }
   return false;
 }

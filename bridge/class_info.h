@@ -38,6 +38,8 @@ struct ClassInfo {
   std::shared_ptr<void> (*copy)(const void* value) = nullptr;
   // Value equality for __eq of value types; null compares identity.
   bool (*equal)(const void* a, const void* b) = nullptr;
+  // The last class found to derive from this one: most calls see the same class again and again.
+  mutable const ClassInfo* lastDerived = nullptr;
 };
 
 // The process-wide entry for a C++ type, created on first use.
@@ -46,8 +48,17 @@ ClassInfo& ClassEntry(std::type_index type);
 ClassInfo* FindClass(std::type_index type);
 // `object` (a pointer as `from`) as a pointer to `to`, walking the registered bases; null when `to` is
 // not `from` or one of its bases.
-void* CastTo(const ClassInfo* from, void* object, const ClassInfo* to);
-bool DerivesFrom(const ClassInfo* from, const ClassInfo* to);
+void* CastToBase(const ClassInfo* from, void* object, const ClassInfo* to);
+inline void* CastTo(const ClassInfo* from, void* object, const ClassInfo* to) {
+  return from == to ? object : CastToBase(from, object, to);
+}
+bool DerivesFromBase(const ClassInfo* from, const ClassInfo* to);
+inline bool DerivesFrom(const ClassInfo* from, const ClassInfo* to) {
+  if (from == to || to->lastDerived == from) return true;
+  if (!DerivesFromBase(from, to)) return false;
+  to->lastDerived = from;
+  return true;
+}
 
 template <class T>
 ClassInfo& ClassOf() {

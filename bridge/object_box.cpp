@@ -74,15 +74,6 @@ std::string ClassLabel(const Box& box) {
 }
 }  // namespace
 
-Box* ToBox(lua_State* L, int index) {
-  void* memory = lua_touserdata(L, index);
-  if (!memory || lua_islightuserdata(L, index) || !lua_getmetatable(L, index)) return nullptr;
-  lua_rawgeti(L, -1, 1);
-  const bool ours = lua_touserdata(L, -1) == &g_boxMarker;
-  lua_pop(L, 2);
-  return ours ? static_cast<Box*>(memory) : nullptr;
-}
-
 bool PushClassMetatable(lua_State* L, const ClassInfo* cls) {
   lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
   lua_rawget(L, LUA_REGISTRYINDEX);

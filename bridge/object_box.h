@@ -12,7 +12,11 @@ namespace bridge::detail {
 
 struct Box {
   enum class Kind : std::uint8_t { Shared, Borrowed, Engine };
+  // Tells our boxes from other userdata of the same size without a metatable lookup on every access;
+  // scripts cannot forge userdata contents.
+  static constexpr std::uint64_t kMagic = 0x43564258424f5831ull;
 
+  std::uint64_t magic = kMagic;
   ClassInfo* cls = nullptr;  // the class the object was pushed as (its metatable's class)
   Kind kind = Kind::Shared;
   bool finalized = false;
@@ -32,7 +36,11 @@ inline void* Resolve(const Box& box) {
 void* BoxMarker();
 
 // Our box at `index`, or null for any other value.
-Box* ToBox(lua_State* L, int index);
+inline Box* ToBox(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(Box)) return nullptr;
+  auto* box = static_cast<Box*>(lua_touserdata(L, index));
+  return box->magic == Box::kMagic ? box : nullptr;
+}
 
 // The class tables of a state: metatable of `cls` pushed, or false returned (nothing pushed).
 bool PushClassMetatable(lua_State* L, const ClassInfo* cls);
