@@ -186,6 +186,54 @@ TEST_F(LifecycleTest, MessagesByNameReachComponentsThatTakeThem) {
   EXPECT_EQ(taker->got.size(), 1u);
 }
 
+class AppEvents : public Component {
+ public:
+  explicit AppEvents(std::vector<std::string>* log) : log_(log) {}
+
+ protected:
+  void OnCreate() override {
+    if (Owner().Name() == "bad") throw std::runtime_error("create broke");
+  }
+  void OnApplicationPause(bool paused) override { log_->push_back(paused ? "pause" : "resume"); }
+  void OnApplicationFocus(bool focused) override { log_->push_back(focused ? "focus" : "blur"); }
+  void OnApplicationQuit() override { log_->push_back("quit"); }
+  void OnDestroy() override { log_->push_back("destroy"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST_F(LifecycleTest, ApplicationEventsReachComponentsAndQuitComesBeforeDestroy) {
+  SceneObject::Create("a")->AddComponent<AppEvents>(&log);
+  engine_->RaisePause(true);
+  engine_->RaiseFocus(false);
+  engine_->Shutdown();
+  EXPECT_THAT(log, ElementsAre("pause", "blur", "quit", "destroy"));
+  engine_->Shutdown();  // twice: nothing more
+  EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(LifecycleTest, ExceptionInCreationIsReportedAndTheComponentStaysAttached) {
+  SceneObject* obj = SceneObject::Create("bad");
+  auto* c = obj->AddComponent<AppEvents>(&log);
+  EXPECT_EQ(obj->GetComponent<AppEvents>(), c);
+  EXPECT_THAT(Texts(MessageType::kException), ElementsAre("create broke"));
+  EXPECT_TRUE(c->IsActiveAndEnabled());
+}
+
+TEST_F(LifecycleTest, BroadcastReachesActiveDescendants) {
+  SceneObject* root = SceneObject::Create("GameManager");
+  SceneObject* on = SceneObject::Create("on", &root->GetTransform());
+  SceneObject* off = SceneObject::Create("off", &root->GetTransform());
+  auto* a = on->AddComponent<MessageTaker>();
+  auto* b = off->AddComponent<MessageTaker>();
+  off->SetActive(false);
+  EXPECT_TRUE(root->BroadcastMessage("HandleNativeMessage", std::string("x")));
+  EXPECT_EQ(a->got.size(), 1u);
+  EXPECT_TRUE(b->got.empty());
+  EXPECT_FALSE(root->SendMessage("HandleNativeMessage", std::string("y"), MessageMode::kDontRequireReceiver));
+}
+
 TEST_F(LifecycleTest, GetComponentFindsByDynamicType) {
   SceneObject* obj = SceneObject::Create("a");
   obj->AddComponent<MessageTaker>();
