@@ -110,8 +110,9 @@ TEST_F(EngineLuaTest, ComponentsFromCppKeepIdentity) {
   EXPECT_EQ(Run("asComponent:Hit(4) return asComponent.hp"), "6");
   EXPECT_EQ(health->hp, 6);
   // A dead handle pushes nil.
+  engine::Handle<Health> kept(health);
   engine::Object::DestroyImmediate(obj);
-  state_->SetGlobal("dead", engine::Handle<Health>(health));
+  state_->SetGlobal("dead", kept);
   EXPECT_EQ(Run("return dead"), "nil");
 }
 

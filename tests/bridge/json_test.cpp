@@ -41,15 +41,11 @@ TEST_F(JsonTest, RoundTrips) {
        "s and 'same' or s",
        "same"},
       {"return json.decode('\"\\\\u4e2d\"')", "\xe4\xb8\xad"},
-      {"return json.decode('12345678901')", "2147483647"},
   };
-  for (const auto& c : cases) {
-    if (std::string(c.expected) == "2147483647") {
-      EXPECT_EQ(state_.DoString("return require('json').decode('12345678901')")[0].Number(), 12345678901.0);
-      continue;
-    }
-    EXPECT_EQ(Run(c.code), c.expected) << c.code;
-  }
+  for (const auto& c : cases) EXPECT_EQ(Run(c.code), c.expected) << c.code;
+  // Integers beyond 32 bits keep their value.
+  EXPECT_EQ(state_.DoString("return require('json').decode('12345678901')")[0].Number(), 12345678901.0);
+  EXPECT_EQ(state_.DoString("return require('json').encode(12345678901)")[0].String(), "12345678901");
 }
 
 TEST_F(JsonTest, ErrorsAreLuaErrors) {
