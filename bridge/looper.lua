@@ -85,3 +85,88 @@ FrameEvents = {
   LateUpdate = NewEvent("LateUpdate"),
   FixedUpdate = NewEvent("FixedUpdate"),
 }
+
+-- Frame routines for scripts, driven by the update event:
+--
+--   local r = Routines.Start(fn, ...)   runs fn(...) as a coroutine at once, up to its first wait
+--   Routines.NextFrame()                inside a routine: resume at the next update
+--   Routines.Wait(seconds)              resume once that much scaled time has passed
+--   Routines.WaitUntil(predicate)       resume at the first update where predicate() is true
+--   Routines.Stop(r)                    ends a routine; it never resumes
+--
+-- An error inside a routine ends that routine and is raised (with its traceback) from the update.
+
+local create, resume, yield, status, running = coroutine.create, coroutine.resume, coroutine.yield,
+  coroutine.status, coroutine.running
+
+local waiting = {}
+local stopped = setmetatable({}, { __mode = "k" })
+
+local function Step(co, ...)
+  local ok, err = resume(co, ...)
+  if not ok then error(traceback(co, tostring(err)), 0) end
+  if status(co) ~= "dead" and not stopped[co] and not waiting[co] then
+    -- A bare yield waits for the next frame.
+    waiting[co] = { kind = "frame" }
+  end
+end
+
+local function Wait(entry)
+  local co, main = running()
+  if co == nil or main then error("Routines: waiting is only possible inside a routine", 3) end
+  waiting[co] = entry
+  return yield()
+end
+
+Routines = {}
+
+function Routines.Start(fn, ...)
+  if type(fn) ~= "function" then error("Routines.Start expects a function, got " .. type(fn), 2) end
+  local co = create(fn)
+  Step(co, ...)
+  return co
+end
+
+function Routines.Stop(co)
+  if co ~= nil then
+    stopped[co] = true
+    waiting[co] = nil
+  end
+end
+
+function Routines.NextFrame() return Wait({ kind = "frame" }) end
+
+function Routines.Wait(seconds) return Wait({ kind = "time", left = tonumber(seconds) or 0 }) end
+
+function Routines.WaitUntil(predicate) return Wait({ kind = "until", predicate = predicate }) end
+
+function Routines.Count()
+  local n = 0
+  for _ in pairs(waiting) do n = n + 1 end
+  return n
+end
+
+FrameEvents.Update:Add(function(dt)
+  -- Collect first: resuming a routine may start or stop others.
+  local due = {}
+  for co, entry in pairs(waiting) do
+    if entry.kind == "frame" then
+      due[#due + 1] = co
+    elseif entry.kind == "time" then
+      entry.left = entry.left - dt
+      if entry.left <= 0 then due[#due + 1] = co end
+    elseif entry.kind == "until" and entry.predicate() then
+      due[#due + 1] = co
+    end
+  end
+  local firstError
+  for i = 1, #due do
+    local co = due[i]
+    if waiting[co] and not stopped[co] then
+      waiting[co] = nil
+      local ok, err = pcall(Step, co)
+      if not ok and firstError == nil then firstError = err end
+    end
+  end
+  if firstError ~= nil then error(firstError, 0) end
+end)

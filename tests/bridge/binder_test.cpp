@@ -182,3 +182,25 @@ TEST_F(BinderTest, ObjectsFromCppKeepIdentity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BinderTest, CallbacksRunFromInsideCoroutines) {
+  EXPECT_EQ(Run(R"(
+    local a = Example.Account('co', 1)
+    local seen = {}
+    a:OnChange(function(balance) seen[#seen + 1] = balance end)
+    local co = coroutine.create(function()
+      a:Notify()
+      coroutine.yield()
+      a:Deposit(1)
+      a:Notify()
+    end)
+    coroutine.resume(co)
+    coroutine.resume(co)
+    return table.concat(seen, ',') .. ':' .. coroutine.status(co)
+  )"),
+            "1,2:dead");
+}
+
+}  // namespace

@@ -175,3 +175,41 @@ TEST_F(ClientHostTest, SupportScriptFallsBackToTheBuiltInCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClientHostTest, ScriptRoutinesWaitForFramesAndTime) {
+  TestClient* client = Start({{"Main.lua", R"(
+    log = {}
+    local r = Routines.Start(function(tag)
+      log[#log + 1] = tag .. Engine.Time.frame
+      Routines.NextFrame()
+      log[#log + 1] = 'next' .. Engine.Time.frame
+      Routines.Wait(0.05)
+      log[#log + 1] = 'waited' .. Engine.Time.frame
+      Routines.WaitUntil(function() return flag end)
+      log[#log + 1] = 'flag' .. Engine.Time.frame
+    end, 'start')
+    victim = Routines.Start(function() Routines.NextFrame() log[#log + 1] = 'never' end)
+    Routines.Stop(victim)
+  )"}});
+  client->OnLoadFinished();
+  Step(6, 0.02f);
+  client->GetState()->DoString("flag = true");
+  Step(2, 0.02f);
+  EXPECT_EQ(client->GetState()->DoString("return table.concat(log, ',')")[0].String(),
+            "start0,next1,waited4,flag7");
+  EXPECT_EQ(client->GetState()->DoString("return Routines.Count()")[0].Number(), 0);
+}
+
+TEST_F(ClientHostTest, RoutineErrorsReachTheConsole) {
+  TestClient* client =
+      Start({{"Main.lua", "Routines.Start(function() Routines.NextFrame() error('routine broke') end)"}});
+  client->OnLoadFinished();
+  Step(2);
+  auto exceptions = Texts(engine::MessageType::kException);
+  ASSERT_EQ(exceptions.size(), 1u);
+  EXPECT_NE(exceptions[0].find("Main.lua:1: routine broke"), std::string::npos) << exceptions[0];
+}
+
+}  // namespace
