@@ -146,7 +146,8 @@ TEST(PackScriptsTest, OutputFormsLoadBackWithOrWithoutLineInformation) {
   }
 }
 
-TEST(PackScriptsTest, TheDemoGamePacks) {
+// The demo game packs, and the build's packing step gives what the tool gives.
+TEST(PackScriptsTest, TheDemoGamePacksAtBuildTimeAsWithTheTool) {
   TempFolder dir;
   ToolRun run =
       RunPack({"scripts", std::string(CORVANE_SOURCE_DIR) + "/game/demo/scripts", (dir / "data").string()});
@@ -154,6 +155,7 @@ TEST(PackScriptsTest, TheDemoGamePacks) {
   const auto files = ReadFolder(dir / "data");
   EXPECT_TRUE(files.count(HashedName("Main.lua")));
   EXPECT_TRUE(files.count(HashedName("game/util.lua")));
+  EXPECT_EQ(ReadFolder(CORVANE_PACKED_DEMO_DIR), files);
 }
 
 TEST(PackScriptsTest, BadCommandLinesAreRefused) {
