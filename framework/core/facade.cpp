@@ -67,10 +67,14 @@ engine::Component* Facade::Live(const Entry& entry) {
   return entry.handle.Get();
 }
 
-engine::Component* Facade::Find(const std::string& typeName) {
-  std::shared_lock lock(m_lock);
+engine::Component* Facade::FindLocked(const std::string& typeName) {
   auto it = m_Managers.find(typeName);
   return it == m_Managers.end() ? nullptr : Live(it->second);
+}
+
+engine::Component* Facade::Find(const std::string& typeName) {
+  std::shared_lock lock(m_lock);
+  return FindLocked(typeName);
 }
 
 void Facade::Store(const std::string& typeName, engine::Component* component) {

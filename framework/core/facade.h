@@ -82,7 +82,9 @@ class Facade {
   };
 
   static engine::Component* Live(const Entry& entry);
-  // The live component under the name, or null.
+  // The live component under the name, or null. The lock must be held: a manager's death waits for it,
+  // so what is found stays alive while the caller casts it.
+  static engine::Component* FindLocked(const std::string& typeName);
   static engine::Component* Find(const std::string& typeName);
   static void Store(const std::string& typeName, engine::Component* component);
   [[noreturn]] static void ThrowCast(const std::string& typeName, const engine::Component& found,
@@ -97,10 +99,7 @@ class Facade {
 template <class T>
 T* Facade::AddManager(const std::string& typeName) {
   static_assert(std::is_base_of_v<engine::Component, T>, "managers are components");
-  if (engine::Component* existing = Find(typeName)) {
-    if (T* manager = dynamic_cast<T*>(existing)) return manager;
-    ThrowCast(typeName, *existing, typeid(T));
-  }
+  if (Find(typeName) != nullptr) return GetManager<T>(typeName);
   engine::SceneObject* host = ManagerHost();
   if (host == nullptr) {
     throw std::runtime_error("AddManager failed for '" + typeName +
@@ -113,7 +112,8 @@ T* Facade::AddManager(const std::string& typeName) {
 
 template <class T>
 T* Facade::GetManager(const std::string& typeName) const {
-  engine::Component* found = Find(typeName);
+  std::shared_lock lock(m_lock);
+  engine::Component* found = FindLocked(typeName);
   if (found == nullptr) return nullptr;
   if (T* manager = dynamic_cast<T*>(found)) return manager;
   ThrowCast(typeName, *found, typeid(T));
