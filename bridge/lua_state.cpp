@@ -11,22 +11,34 @@ namespace {
 // Registry key under which a state keeps its owner.
 char g_ownerKey;
 
-// Walks a dotted path from the globals; leaves the value (or nil) on top.
-void PushPath(lua_State* L, std::string_view path) {
+// Walks a dotted path (argument 1) from the globals with ordinary indexing, so class tables answer
+// through their metatables; returns the value or nil. Run protected: an __index may raise.
+int WalkPath(lua_State* L) {
+  size_t length = 0;
+  const char* text = lua_tolstring(L, 1, &length);
+  std::string_view path(text, length);
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   while (true) {
     const size_t dot = path.find('.');
     const std::string_view part = path.substr(0, dot);
     if (!lua_istable(L, -1)) {
-      lua_pop(L, 1);
       lua_pushnil(L);
-      return;
+      return 1;
     }
     lua_pushlstring(L, part.data(), part.size());
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
-    if (dot == std::string_view::npos) return;
+    lua_gettable(L, -2);
+    if (dot == std::string_view::npos) return 1;
     path.remove_prefix(dot + 1);
+  }
+}
+
+// Leaves the value at `path` (nil when missing or when a lookup failed) on top.
+void PushPath(lua_State* L, std::string_view path) {
+  lua_pushcfunction(L, WalkPath);
+  lua_pushlstring(L, path.data(), path.size());
+  if (lua_pcall(L, 1, 1, 0) != 0) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
   }
 }
 }  // namespace

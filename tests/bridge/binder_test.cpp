@@ -93,6 +93,8 @@ TEST_F(BinderTest, WrongCallsRaiseClearErrors) {
       {"static read-only write", "Example.Bytes.VERSION = '2'",
        "case.lua:1: Example.Bytes.VERSION is read-only"},
       {"write-only read", "return Example.Account().pin", "case.lua:1: Example.Account.pin is write-only"},
+      {"static write-only read", "Example.Bytes.sink = 3 return Example.Bytes.sink",
+       "case.lua:1: Example.Bytes.sink is write-only"},
       {"unknown member write", "Example.Account().nothing = 1",
        "case.lua:1: Example.Account has no member 'nothing'"},
       {"method assignment", "Example.Account().Deposit = 1",
@@ -201,6 +203,19 @@ TEST_F(BinderTest, CallbacksRunFromInsideCoroutines) {
     return table.concat(seen, ',') .. ':' .. coroutine.status(co)
   )"),
             "1,2:dead");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BinderTest, GlobalsByPathSeeClassMembers) {
+  EXPECT_EQ(state_.GetGlobal("Example.Bytes.VERSION").String(), "1.0");
+  EXPECT_TRUE(state_.GetFunction("Example.Bytes.Reverse").IsAlive());
+  EXPECT_TRUE(state_.GetGlobal("Example.Bytes.Missing.Deeper").IsNil());
+  // A lookup that raises (a write-only property) reads as nil instead of escaping.
+  EXPECT_TRUE(state_.GetGlobal("Example.Bytes.sink").IsNil());
+  EXPECT_EQ(lua_gettop(state_.L()), 0);
 }
 
 }  // namespace

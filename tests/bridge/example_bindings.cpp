@@ -45,6 +45,7 @@ void RegisterExampleBindings(bridge::Binder& binder) {
       .Function("Histogram", &Bytes::Histogram)
       .Function("Fail", []() -> int { throw std::runtime_error("helper failed: on purpose"); })
       .StaticField("level", &Bytes::level)
+      .StaticWriteOnly("sink", [](int value) { Bytes::level = value; })
       .Constant("VERSION", std::string("1.0"));
 }
 
