@@ -1,8 +1,10 @@
 #include "framework/log/rolling_file_appender.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -36,7 +38,14 @@ class RollingFileAppenderTest : public testing::LogDirTest {
       ++startAttempts_;
       if (!managerExists_) return false;
       auto self = std::static_pointer_cast<RollingFileAppender>(appender.shared_from_this());
-      threads_.emplace_back([self] { self->Run(); });
+      threads_.emplace_back([this, self] {
+        // As the task manager does, a failure that escapes Run ends only this thread.
+        try {
+          self->Run();
+        } catch (const std::exception&) {
+          ++runFailures_;
+        }
+      });
       return true;
     };
     appender_ = RollingFileAppender::Create(std::move(options));
@@ -47,6 +56,7 @@ class RollingFileAppenderTest : public testing::LogDirTest {
 
   std::atomic<bool> managerExists_{true};
   std::atomic<int> startAttempts_{0};
+  std::atomic<int> runFailures_{0};
   std::vector<std::thread> threads_;
   std::shared_ptr<RollingFileAppender> appender_;
 };
@@ -168,6 +178,29 @@ TEST_F(RollingFileAppenderTest, RollsOverAtTheLimitWithoutLosingTheTail) {
     testing::ExpectRecordLine(lines[i], "INFO", "record " + std::to_string(first + static_cast<int>(i)));
   }
   EXPECT_EQ(first + static_cast<int>(lines.size()), 2000);
+}
+
+TEST_F(RollingFileAppenderTest, AWriteFailureEndsTheWriterWithoutHangingOrGrowing) {
+  Make();
+  // Files of this process may not grow past a few bytes: the next batch fails to write.
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = previous;
+  tiny.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  appender_->Log(LogData(std::string(200, 'x'), "INFO"));
+  threads_.front().join();  // Run ended with the failure
+  threads_.clear();
+  EXPECT_EQ(runFailures_.load(), 1);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, oldHandler);
+
+  // Later records are dropped rather than piling up, nothing restarts the writer, and Close returns.
+  for (int i = 0; i < 100; ++i) appender_->Log(LogData("after the failure", "INFO"));
+  EXPECT_TRUE(threads_.empty());
+  appender_->Close();
+  EXPECT_EQ(testing::ReadFile(game()).find("after the failure"), std::string::npos);
 }
 
 }  // namespace
