@@ -21,13 +21,20 @@
 #include "framework/network/socket/cluster_response.h"
 #include "framework/network/socket/shared_byte_buf_pool.h"
 
-// Every heap allocation made through operator new in this program is counted.
+// Heap allocations made through operator new while a thread is inside the measured code are counted; the
+// benchmark library's own bookkeeping around the loop is not.
 namespace {
 std::atomic<uint64_t> g_allocations{0};
+thread_local bool t_counting = false;
+
+struct Counted {
+  Counted() { t_counting = true; }
+  ~Counted() { t_counting = false; }
+};
 }  // namespace
 
 void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
@@ -35,7 +42,7 @@ void* operator new[](std::size_t size) {
   return operator new(size);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
   return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
@@ -89,6 +96,7 @@ void BM_EncodeClusterRequest(benchmark::State& state) {
   }
   AllocationCounter allocations;
   for (auto _ : state) {
+    Counted counted;
     request.Initialize(2, 7, "login", kContent200);
     benchmark::DoNotOptimize(request.Frame().data());
     request.Reset();
@@ -121,13 +129,11 @@ void BM_DecodeClusterResponse(benchmark::State& state) {
   };
   cutAll();
   AllocationCounter allocations;
-  for (auto _ : state) cutAll();
-  state.SetItemsProcessed(state.iterations() * 16);
-  state.counters["allocs/frame"] = benchmark::Counter(0);
-  allocations.Report(state);
-  state.counters["allocs/frame"] = benchmark::Counter(state.counters["allocs/frame"].value / 16);
-  state.counters["ns/frame"] = benchmark::Counter(16 * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  for (auto _ : state) {
+    Counted counted;
+    cutAll();
+  }
+  allocations.Report(state, 16);
 }
 BENCHMARK(BM_DecodeClusterResponse);
 
