@@ -30,4 +30,19 @@ void LuaArg::Push(lua_State* L) const {
   }
 }
 
+namespace detail {
+
+void PushNewTable(lua_State* L, int arrayHint, int fieldHint) {
+  lua_createtable(L, arrayHint, fieldHint);
+}
+
+void SetTableIndex(lua_State* L, int index) {
+  lua_rawseti(L, -2, index);
+}
+
+void SetTableField(lua_State* L) {
+  lua_rawset(L, -3);
+}
+
+}  // namespace detail
 }  // namespace bridge

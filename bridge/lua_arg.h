@@ -27,6 +27,11 @@ void PushBorrowedObject(lua_State* L, std::type_index staticType, void* object,
 void PushRegisteredValue(lua_State* L, std::type_index type, const void* value);
 // An engine object (null pushes nil) as its registered dynamic class, else as `staticType`.
 void PushEngineHandle(lua_State* L, std::type_index staticType, engine::Object* object);
+// Table building for lists and maps: a new table on top; SetTableIndex/SetTableField pop the value on
+// top into it (the key for fields is below the value).
+void PushNewTable(lua_State* L, int arrayHint, int fieldHint);
+void SetTableIndex(lua_State* L, int index);
+void SetTableField(lua_State* L);
 
 template <class T>
 const std::type_info* DynamicType(const T* object) {
@@ -80,6 +85,16 @@ class LuaArg {
   template <class T>
   requires std::is_class_v<T> LuaArg(T* object)
       : kind_(object ? Kind::Custom : Kind::Nil), pusher_(&PushBorrowed<T>), data_(object) {}
+  // Lists become tables indexed from 1, maps become tables (elements converted as arguments are).
+  template <class T, class A>
+  requires(!std::is_same_v<T, std::uint8_t>) LuaArg(const std::vector<T, A>& list)
+      : kind_(Kind::Custom), pusher_(&PushList<std::vector<T, A>>), data_(&list) {}
+  template <class M>
+  requires requires {
+    typename M::key_type;
+    typename M::mapped_type;
+  }
+  LuaArg(const M& map) : kind_(Kind::Custom), pusher_(&PushMap<M>), data_(&map) {}
   // Engine objects cross as handles: Lua sees them turn destroyed, never dangling.
   template <class T>
   LuaArg(const engine::Handle<T>& handle) : kind_(Kind::Custom), pusher_(&PushHandle<T>), data_(&handle) {}
@@ -110,6 +125,10 @@ class LuaArg {
     detail::PushBorrowedObject(L, typeid(T), const_cast<std::remove_const_t<T>*>(object),
                                detail::DynamicType(object), detail::MostDerived(object));
   }
+  template <class L>
+  static void PushList(lua_State* L_, const void* data);
+  template <class M>
+  static void PushMap(lua_State* L, const void* data);
   template <class T>
   static void PushHandle(lua_State* L, const void* data) {
     detail::PushEngineHandle(L, typeid(T), static_cast<const engine::Handle<T>*>(data)->Get());
@@ -127,5 +146,37 @@ class LuaArg {
   Pusher pusher_ = nullptr;
   const void* data_ = nullptr;
 };
+
+// The argument form of any value: what LuaArg takes directly, else a registered value type.
+template <class A>
+LuaArg ToLuaArg(const A& value) {
+  if constexpr (std::is_constructible_v<LuaArg, const A&>) {
+    return LuaArg(value);
+  } else {
+    return LuaArg::Value(value);
+  }
+}
+
+template <class L>
+void LuaArg::PushList(lua_State* state, const void* data) {
+  const auto& list = *static_cast<const L*>(data);
+  detail::PushNewTable(state, static_cast<int>(list.size()), 0);
+  int index = 1;
+  for (const auto& item : list) {
+    ToLuaArg(item).Push(state);
+    detail::SetTableIndex(state, index++);
+  }
+}
+
+template <class M>
+void LuaArg::PushMap(lua_State* state, const void* data) {
+  const auto& map = *static_cast<const M*>(data);
+  detail::PushNewTable(state, 0, static_cast<int>(map.size()));
+  for (const auto& [key, value] : map) {
+    ToLuaArg(key).Push(state);
+    ToLuaArg(value).Push(state);
+    detail::SetTableField(state);
+  }
+}
 
 }  // namespace bridge

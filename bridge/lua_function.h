@@ -27,7 +27,7 @@ class LuaFunction : public LuaReference {
   // f.Call(1, "two", bytes, someHandle, otherFunction): no results.
   template <class... Args>
   void Call(const Args&... args) const {
-    const std::array<LuaArg, sizeof...(Args)> list{LuaArg(args)...};
+    const std::array<LuaArg, sizeof...(Args)> list{ToLuaArg(args)...};
     CallWith(list, 0, nullptr);
   }
 

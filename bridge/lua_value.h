@@ -65,7 +65,7 @@ namespace bridge {
 
 template <class... Args>
 std::vector<LuaValue> LuaFunction::CallResults(const Args&... args) const {
-  const std::array<LuaArg, sizeof...(Args)> list{LuaArg(args)...};
+  const std::array<LuaArg, sizeof...(Args)> list{ToLuaArg(args)...};
   std::vector<LuaValue> results;
   CallWith(list, -1, &results);
   return results;
@@ -73,7 +73,7 @@ std::vector<LuaValue> LuaFunction::CallResults(const Args&... args) const {
 
 template <class R, class... Args>
 R LuaFunction::Invoke(const Args&... args) const {
-  const std::array<LuaArg, sizeof...(Args)> list{LuaArg(args)...};
+  const std::array<LuaArg, sizeof...(Args)> list{ToLuaArg(args)...};
   std::vector<LuaValue> results;
   CallWith(list, 1, &results);
   if (results.empty()) return R{};

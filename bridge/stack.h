@@ -331,11 +331,7 @@ struct Stack<LuaValue> {
 
 template <class A>
 LuaArg ToArg(const A& value) {
-  if constexpr (std::is_constructible_v<LuaArg, const A&>) {
-    return LuaArg(value);
-  } else {
-    return LuaArg::Value(value);
-  }
+  return ToLuaArg(value);
 }
 
 // Callbacks: a Lua function becomes a std::function that calls it (and does nothing once the state is

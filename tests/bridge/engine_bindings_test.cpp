@@ -135,6 +135,11 @@ TEST_F(EngineLuaTest, ValueTypes) {
   for (const Case& c : cases) EXPECT_EQ(Run(c.code), c.expected) << c.name;
 }
 
+TEST_F(EngineLuaTest, ValuesPassFromCppToLuaFunctions) {
+  state_->DoString("function sum(v) return v.x + v.y + v.z end");
+  EXPECT_EQ(state_->GetFunction("sum").Invoke<float>(engine::Vector3(1, 2, 3)), 6.0f);
+}
+
 TEST_F(EngineLuaTest, ServicesForScripts) {
   Step(3, 0.02f);
   const Case cases[] = {

@@ -121,3 +121,16 @@ TEST(LuaReference, FunctionsAndTablesPassBackToLua) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LuaReference, ListsAndMapsBecomeTables) {
+  LuaState state;
+  state.DoString("function describe(list, map, nested) return #list .. list[2] .. map.k .. nested[2][1] end");
+  const std::vector<std::string> list{"a", "b"};
+  const std::map<std::string, int> map{{"k", 7}};
+  const std::vector<std::vector<int>> nested{{1}, {2, 3}};
+  EXPECT_EQ(state.GetFunction("describe").Invoke<std::string>(list, map, nested), "2b72");
+}
+
+}  // namespace
