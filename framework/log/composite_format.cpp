@@ -137,9 +137,9 @@ std::string Render(std::string_view format, const FormatArg& arg, std::string_vi
         if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, std::string_view>) {
           // Texts ignore format strings, as plain objects do.
           return std::string(value);
-        } else if constexpr (std::is_same_v<V, double>) {
+        } else if constexpr (std::is_floating_point_v<V>) {
           if (spec.empty()) return fmt::format("{}", value);
-          return FormatNumber(format, value, spec);
+          return FormatNumber(format, static_cast<double>(value), spec);
         } else {
           if (spec.empty()) return fmt::format("{}", value);
           std::string text = FormatInteger(format, value, spec);

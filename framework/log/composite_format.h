@@ -52,7 +52,7 @@ std::string ToLogText(const T& value) {
 // "{0:X}" can apply to them; everything else is reduced to its text form.
 class FormatArg {
  public:
-  using Value = std::variant<std::string, std::string_view, std::int64_t, std::uint64_t, double>;
+  using Value = std::variant<std::string, std::string_view, std::int64_t, std::uint64_t, double, float>;
 
   template <typename T>
   FormatArg(const T& value) : value_(Convert(value)) {}  // NOLINT: implicit by design
@@ -74,6 +74,9 @@ class FormatArg {
       return static_cast<std::int64_t>(value);
     } else if constexpr (std::is_integral_v<U>) {
       return static_cast<std::uint64_t>(value);
+    } else if constexpr (std::is_same_v<U, float>) {
+      // Kept as float so that its text is the float's own shortest form ("0.1", not "0.10000000149...").
+      return value;
     } else if constexpr (std::is_floating_point_v<U>) {
       return static_cast<double>(value);
     } else {

@@ -38,9 +38,11 @@ TEST(CompositeFormat, ReplacesItemsByPositionAndEscapesBraces) {
       {"{6}|{7}|{8}", "True|x|named"},
       {"{0:F2}", "abc"},
       {"{2}", "1.5"},
+      {"{9}|{9:F3}", "0.1|0.100"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CompositeFormat(c.format, {text, 7, 1.5, -7, 255u, 1234567, true, 'x', Named{}}), c.expected)
+    EXPECT_EQ(CompositeFormat(c.format, {text, 7, 1.5, -7, 255u, 1234567, true, 'x', Named{}, 0.1f}),
+              c.expected)
         << c.format;
   }
 }
