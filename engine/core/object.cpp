@@ -12,14 +12,15 @@ std::uint32_t g_objectSlotCount = 0;
 }  // namespace detail
 
 namespace {
-// Slot 0 stays unused so that id 0 is never a live object.
+// Slot 0 stays unused so that id 0 is never a live object. Never destroyed: objects owned by other
+// statics may die after this file's statics at exit, and must still find their slot.
 std::vector<detail::ObjectSlot>& Slots() {
-  static std::vector<detail::ObjectSlot> slots(1);
-  return slots;
+  static auto* slots = new std::vector<detail::ObjectSlot>(1);
+  return *slots;
 }
 std::vector<std::uint32_t>& FreeSlots() {
-  static std::vector<std::uint32_t> free;
-  return free;
+  static auto* free = new std::vector<std::uint32_t>();
+  return *free;
 }
 
 ObjectId Allocate(Object* obj) {
