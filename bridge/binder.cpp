@@ -178,8 +178,7 @@ int InstanceIndex(lua_State* L) {
   const Property* property = nullptr;
   if (lua_type(L, 2) == LUA_TSTRING) {
     const auto* record = static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(2)));
-    auto it = record->propertiesByName.find(lua_tostring(L, 2));
-    if (it != record->propertiesByName.end()) property = it->second;
+    property = record->propertiesByName.Find(lua_tostring(L, 2));
   }
   if (!property) {
     lua_pushvalue(L, 2);
@@ -395,9 +394,10 @@ void StoreMember(lua_State* L, ClassRecord* record, std::string_view name, bool 
     lua_pushlstring(L, name.data(), name.size());
     if (ref == record->membersRef) {
       if (lua_islightuserdata(L, -3)) {
-        record->propertiesByName[lua_tostring(L, -1)] = static_cast<const Property*>(lua_touserdata(L, -3));
+        record->propertiesByName.Set(lua_tostring(L, -1),
+                                     static_cast<const Property*>(lua_touserdata(L, -3)));
       } else {
-        record->propertiesByName.erase(lua_tostring(L, -1));
+        record->propertiesByName.Erase(lua_tostring(L, -1));
       }
     }
     lua_pushvalue(L, -3);
@@ -602,7 +602,7 @@ void FinishClasses(lua_State* L) {
       lua_pushnil(L);
       lua_rawset(L, members);
     }
-    record->propertiesByName.clear();
+    record->propertiesByName.Clear();
     std::vector<const ClassInfo*> chain{record->cls};
     CollectAncestors(record->cls, chain);
     // Nearest definition wins: copy own members first, then each ancestor's where still missing.
@@ -616,7 +616,8 @@ void FinishClasses(lua_State* L) {
     lua_pushnil(L);
     while (lua_next(L, members)) {
       if (lua_islightuserdata(L, -1) && lua_type(L, -2) == LUA_TSTRING) {
-        record->propertiesByName[lua_tostring(L, -2)] = static_cast<const Property*>(lua_touserdata(L, -1));
+        record->propertiesByName.Set(lua_tostring(L, -2),
+                                     static_cast<const Property*>(lua_touserdata(L, -1)));
       }
       lua_pop(L, 1);
     }

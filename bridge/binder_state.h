@@ -11,6 +11,7 @@
 
 #include "bridge/binder_invoke.h"
 #include "bridge/class_info.h"
+#include "bridge/pointer_map.h"
 
 namespace bridge::detail {
 
@@ -40,7 +41,7 @@ struct ClassRecord {
   // Instance properties (own and inherited) by the address of their interned Lua name: LuaJIT interns
   // strings and the members table keeps the names alive, so every Lua string with that name is that
   // address. Lets property reads skip the table lookup.
-  std::unordered_map<const void*, const Property*> propertiesByName;
+  PointerMap<const Property*> propertiesByName;
 };
 
 struct StateBindings {
