@@ -1,4 +1,5 @@
-// The steady-state frame must not allocate: counted with a replaced global operator new.
+// The steady-state frame must not allocate: counted with a replaced global operator new, in a program
+// of its own so the other engine tests keep the standard allocator (and memory checkers stay quiet).
 #include <gtest/gtest.h>
 
 // The replaced operators below pair malloc with free on purpose.
