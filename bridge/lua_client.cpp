@@ -59,8 +59,9 @@ void LuaClient::RunSupportScript() {
   // Through the loader like every script (so packed games carry it); a loader without it still gets the
   // built-in copy, with a warning, so frame events never silently vanish.
   ScriptLoader* loader = state_->Loader();
-  if (loader && loader->ReadFile(kSupportScriptName)) {
-    state_->DoFile(kSupportScriptName);
+  if (auto bytes = loader ? loader->ReadFile(kSupportScriptName) : std::nullopt) {
+    const std::string_view chunk(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    state_->DoString(chunk, LuaState::ChunkName(kSupportScriptName));
     return;
   }
   GetEngine().GetConsole().Warning(std::string("bridge support script '") + kSupportScriptName +

@@ -84,8 +84,7 @@ TEST_F(ClientHostTest, LoadFinishedRunsSupportScriptThenMain) {
              {"game/util.lua", "return {v = 1}"}});
   client->OnLoadFinished();
   EXPECT_EQ(client->loader->asked,
-            (std::vector<std::string>{bridge::kSupportScriptName, bridge::kSupportScriptName, "Main.lua",
-                                      "game/util"}));
+            (std::vector<std::string>{bridge::kSupportScriptName, "Main.lua", "game/util"}));
   EXPECT_EQ(client->GetState()->GetGlobal("order").String(), "main1");
   EXPECT_NE(host_->GetComponent<bridge::LuaLooper>(), nullptr);
 }
@@ -162,6 +161,26 @@ TEST_F(ClientHostTest, SceneLoadsReachTheScriptHandler) {
   client->OnLoadFinished();
   engine_->GetScenes().Load("Lobby");
   EXPECT_EQ(client->GetState()->GetGlobal("loaded").String(), "Lobby");
+}
+
+TEST_F(ClientHostTest, PackedSupportScriptMayBeBytecode) {
+  // Packed games carry the support script as bytecode, like every other script.
+  bridge::LuaState compiler;
+  const std::string compiled =
+      compiler.GetFunction("string.dump")
+          .CallResults(compiler.GetFunction("loadstring")
+                           .CallResults(SupportScriptFromSource() + "\nsupportWasBytecode = true",
+                                        std::string("@") + bridge::kSupportScriptName)[0]
+                           .Function())[0]
+          .String();
+  host_ = engine::SceneObject::Create("GameManager");
+  auto* client = host_->AddComponent<TestClient>(
+      std::map<std::string, std::string>{{bridge::kSupportScriptName, compiled},
+                                         {"Main.lua", "ok = FrameEvents ~= nil and supportWasBytecode"}});
+  client->OnLoadFinished();
+  EXPECT_TRUE(client->GetState()->GetGlobal("ok").Truthy());
+  EXPECT_TRUE(Texts(engine::MessageType::kWarning).empty());
+  EXPECT_EQ(client->loader->asked.front(), bridge::kSupportScriptName);
 }
 
 TEST_F(ClientHostTest, SupportScriptFallsBackToTheBuiltInCopy) {
