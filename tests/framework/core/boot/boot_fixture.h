@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -48,6 +49,10 @@ class BootTest : public ::testing::Test {
       console_.push_back(message.text);
     });
 
+    // The entry script the Lua host runs once resources are initialised, stored as the packer names it
+    // (left unencrypted: the loader runs such a script after logging that it did not decrypt).
+    std::ofstream(packaged_ / FileUtils::Md5Path("Main.lua", ".ast")) << "Engine.Console.Log('Main.lua ran')";
+
     Facade::ClearManagers();
     FileUtils::ResetState();
     Version::CLIENT_VERSION.reset();
@@ -60,6 +65,10 @@ class BootTest : public ::testing::Test {
   void TearDown() override {
     engine_->GetConsole().Unsubscribe(subscriber_);
     engine_.reset();
+    // The entry script the Lua host runs once resources are initialised, stored as the packer names it
+    // (left unencrypted: the loader runs such a script after logging that it did not decrypt).
+    std::ofstream(packaged_ / FileUtils::Md5Path("Main.lua", ".ast")) << "Engine.Console.Log('Main.lua ran')";
+
     Facade::ClearManagers();
     FileUtils::ResetState();
     std::error_code ignored;
