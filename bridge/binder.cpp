@@ -631,7 +631,10 @@ ClassInfo* ClassOfTable(lua_State* L, int index) {
   lua_rawget(L, -2);
   auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, -1));
   lua_pop(L, 2);
-  return cls;
+  // Only classes registered with this state count: a script could put any value under "__class".
+  if (!cls) return nullptr;
+  const StateBindings& bindings = BindingsOf(L);
+  return bindings.byClass.count(cls) ? cls : nullptr;
 }
 
 }  // namespace bridge::detail

@@ -11,6 +11,7 @@
 
 #include "bridge/binder.h"
 #include "bridge/engine_bindings.h"
+#include "bridge/lua_extensions.h"
 #include "bridge/lua_state.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
@@ -35,6 +36,7 @@ class EngineLuaTest : public ::testing::Test {
   EngineLuaTest() : engine_(std::make_unique<engine::Engine>(Config())) {
     engine_->GetConsole().Subscribe([this](const engine::ConsoleMessage& m) { messages_.push_back(m); });
     state_ = std::make_unique<bridge::LuaState>();
+    state_->OpenLibrary("lua_extensions", &luaopen_lua_extensions);
     bridge::Binder binder(*state_);
     bridge::RegisterEngineBindings(binder);
     binder.Class<Health, engine::Component>("Test.Health")
