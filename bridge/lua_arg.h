@@ -147,11 +147,14 @@ class LuaArg {
   const void* data_ = nullptr;
 };
 
-// The argument form of any value: what LuaArg takes directly, else a registered value type.
+// The argument form of any value: what LuaArg takes directly; a polymorphic object by reference
+// (borrowed, as the binder does for references); else a copy of a registered value type.
 template <class A>
 LuaArg ToLuaArg(const A& value) {
   if constexpr (std::is_constructible_v<LuaArg, const A&>) {
     return LuaArg(value);
+  } else if constexpr (std::is_polymorphic_v<A>) {
+    return LuaArg(&value);
   } else {
     return LuaArg::Value(value);
   }

@@ -219,3 +219,15 @@ TEST_F(BinderTest, GlobalsByPathSeeClassMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BinderTest, CallbacksReceiveObjectsByReference) {
+  state_.DoString("function kind(shape) return shape:Kind() .. shape:Area() end");
+  example::Square square(3);
+  const example::Shape& asShape = square;
+  // A polymorphic object passed by reference reaches Lua as itself (borrowed), not as a copy.
+  EXPECT_EQ(state_.GetFunction("kind").Invoke<std::string>(asShape), "square9");
+}
+
+}  // namespace
