@@ -191,6 +191,30 @@ TEST_F(RoutineTest, StopByHandleAndStopFromInsideItself) {
   EXPECT_FALSE(engine_->GetLoop().Routines().IsRunning(ha));
 }
 
+TEST_F(RoutineTest, RoutineThatDeactivatesOrDestroysItsOwnerEndsAtItsNextWait) {
+  std::vector<std::string> steps;
+  for (const char* name : {"deactivates", "destroys"}) {
+    auto* r = SceneObject::Create(name)->AddComponent<Runner>(nullptr, name);
+    r->routine = [&steps](Runner& self) -> Routine {
+      std::string n = self.Owner().Name();
+      co_await NextFrame{};
+      if (n == "deactivates") {
+        self.Owner().SetActive(false);
+      } else {
+        Object::Destroy(&self.Owner());
+      }
+      steps.push_back(n + " went on");
+      co_await WaitWhile([] { return false; });
+      steps.push_back(n + " resumed");
+    };
+  }
+  Step(4);
+  // The step that asked carries on to its wait; the deactivated one never resumes, the destroyed one
+  // goes with its owner at the end of that frame.
+  EXPECT_THAT(steps, ElementsAre("deactivates went on", "destroys went on"));
+  EXPECT_EQ(engine_->GetLoop().Routines().RunningCount(), 0u);
+}
+
 TEST_F(RoutineTest, ExceptionEndsTheRoutineWithAReport) {
   int after = 0;
   auto* r = SceneObject::Create("a")->AddComponent<Runner>(nullptr, "a");
