@@ -1,0 +1,12 @@
+#pragma once
+
+namespace bridge {
+class Binder;
+}
+
+namespace CorvaneFramework {
+
+// The script-visible classes of the logger.
+void RegisterLogBindings(bridge::Binder& binder);
+
+}  // namespace CorvaneFramework

@@ -1,0 +1,40 @@
+#include "framework/lua/script_bindings.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/core/core_bindings.h"
+#include "framework/io/io_bindings.h"
+#include "framework/log/log_bindings.h"
+#include "framework/lua/lua_bindings.h"
+
+namespace CorvaneFramework {
+
+namespace {
+std::vector<ScriptBindings>& Added() {
+  static std::vector<ScriptBindings> added;
+  return added;
+}
+}  // namespace
+
+void AddScriptBindings(ScriptBindings bindings) {
+  auto& added = Added();
+  if (bindings && std::find(added.begin(), added.end(), bindings) == added.end()) added.push_back(bindings);
+}
+
+void RemoveScriptBindings(ScriptBindings bindings) {
+  auto& added = Added();
+  added.erase(std::remove(added.begin(), added.end(), bindings), added.end());
+}
+
+void RegisterScriptBindings(bridge::Binder& binder) {
+  RegisterCoreBindings(binder);
+  RegisterLogBindings(binder);
+  RegisterIoBindings(binder);
+  RegisterLuaBindings(binder);
+  // A copy: a registration that adds another must not invalidate this walk.
+  const std::vector<ScriptBindings> added = Added();
+  for (ScriptBindings bindings : added) bindings(binder);
+}
+
+}  // namespace CorvaneFramework

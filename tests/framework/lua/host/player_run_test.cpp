@@ -1,0 +1,133 @@
+// The real tools end to end: corvane-pack packs a game, corvane-player boots it and plays it headless.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/pack/scripts/script_codec.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class PlayerRunTest : public ::testing::Test {
+ protected:
+  PlayerRunTest()
+      : dir_(fs::temp_directory_path() / ("corvane-player-run-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "src");
+    fs::create_directories(dir_ / "data");
+    fs::create_directories(dir_ / "persistent");
+  }
+  ~PlayerRunTest() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& name, const std::string& text) {
+    fs::create_directories((dir_ / "src" / name).parent_path());
+    std::ofstream(dir_ / "src" / name, std::ios::binary) << text;
+  }
+  int Pack(const fs::path& src, const std::string& flags = "") {
+    return Shell(std::string(CORVANE_PACK) + " scripts " + src.string() + " " + (dir_ / "data").string() +
+                 " " + flags + " >/dev/null 2>" + (dir_ / "pack.err").string());
+  }
+  int Play(const std::string& extra = "--fixed-dt 0.016 --frames 600") {
+    return Shell(std::string(CORVANE_PLAYER) + " --data " + (dir_ / "data").string() + " --persistent " +
+                 (dir_ / "persistent").string() + " " + extra + " >/dev/null 2>" +
+                 (dir_ / "player.err").string());
+  }
+  std::string GameLog() const { return ReadText(dir_ / "persistent" / "Log" / "game.log"); }
+  std::string PlayerErr() const { return ReadText(dir_ / "player.err"); }
+
+  fs::path dir_;
+};
+
+TEST_F(PlayerRunTest, PackedEntryScriptRequiresAModuleAndQuitsWithItsCode) {
+  Write("Main.lua",
+        "local util = require 'game.util'\n"
+        "CorvaneFramework.Log.info('util says ' .. util.twice(21))\n"
+        "Engine.Application.Quit(util.code)\n");
+  Write("game/util.lua", "return { code = 3, twice = function(n) return n * 2 end }\n");
+  ASSERT_EQ(Pack(dir_ / "src"), 0) << ReadText(dir_ / "pack.err");
+  EXPECT_EQ(Play(), 3) << PlayerErr();
+  const std::string log = GameLog();
+  EXPECT_NE(log.find("#INFO#util says 42"), std::string::npos) << log;
+  EXPECT_EQ(log.find("#ERROR#"), std::string::npos) << log;
+}
+
+// Broken games do not take the player down: it plays its frames out and the log says what went wrong.
+TEST_F(PlayerRunTest, BrokenGamesEndNormallyWithTheFailureInGameLog) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"missing script",
+       {{"Main.lua", "require 'game.missing'\n"}},
+       {"decrypt lua error, fileName:game/missing", "uncatch error", "game.missing"}},
+      {"wrong argument type",
+       {{"Main.lua", "CorvaneFramework.FileUtils.IsFileExists({})\n"}},
+       {"uncatch error", "CorvaneFramework.FileUtils.IsFileExists", "expected string"}},
+      {"error in a timer task",
+       {{"Main.lua",
+         "local t = Engine.SceneObject.Find('GameManager'):GetComponent(CorvaneFramework.TimerManager)\n"
+         "t:AddTask(function() error('task blew up') end, 1)\n"}},
+       {"task blew up"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ / "src");
+    fs::remove_all(dir_ / "data");
+    fs::remove_all(dir_ / "persistent");
+    fs::create_directories(dir_ / "data");
+    fs::create_directories(dir_ / "persistent");
+    for (const auto& [name, text] : c.files) Write(name, text);
+    ASSERT_EQ(Pack(dir_ / "src"), 0) << c.name;
+    EXPECT_EQ(Play("--fixed-dt 0.016 --frames 200"), 0) << c.name << "\n" << PlayerErr();
+    const std::string log = GameLog();
+    for (const std::string& text : c.expected) {
+      EXPECT_NE(log.find(text), std::string::npos) << c.name << ": no '" << text << "' in\n" << log;
+    }
+  }
+}
+
+TEST_F(PlayerRunTest, CorruptEntryScriptIsLoggedAndTheRunEnds) {
+  Write("Main.lua", "Engine.Application.Quit(5)\n");
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  // A damaged tail: decryption fails and the bytes as read do not load.
+  {
+    std::fstream file(dir_ / "data" / corvane::pack::ScriptFileName("Main.lua"),
+                      std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(-3, std::ios::end);
+    file.write("\x01\x02\x03", 3);
+  }
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 100"), 0) << PlayerErr();
+  const std::string log = GameLog();
+  EXPECT_NE(log.find("decrypt lua error, fileName:Main.lua"), std::string::npos) << log;
+  EXPECT_NE(log.find("uncatch error"), std::string::npos) << log;
+}
+
+TEST_F(PlayerRunTest, DemoGamePlaysToItsQuit) {
+  ASSERT_EQ(Pack(DEMO_SCRIPTS), 0) << ReadText(dir_ / "pack.err");
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 600 --fail-on-error"), 0) << PlayerErr();
+  const std::string log = GameLog();
+  EXPECT_NE(log.find("demo: timer fired"), std::string::npos) << log << PlayerErr();
+}
+
+}  // namespace
