@@ -56,7 +56,18 @@ struct StateBindings {
 // The records of a state, created on first use and freed when the state closes.
 StateBindings& BindingsOf(lua_State* L);
 
-// Entry points for the closures the binder makes (exposed for the benchmarks' hand-written baselines).
+// Chooses an overload of `set` for the arguments from `first` on and runs it: the count of results, or
+// < 0 with the error message on top (-2: a Lua error passing through, already positioned).
 int Dispatch(lua_State* L, const OverloadSet* set, int first) noexcept;
+
+// The C functions of the closures and metatables the binder makes.
+int OverloadEntry(lua_State* L);         // upvalue: OverloadSet
+int ConstructEntry(lua_State* L);        // upvalue: OverloadSet; argument 1 is the class table
+int StaticConstructError(lua_State* L);  // upvalue: ClassRecord
+int InstanceIndex(lua_State* L);         // upvalues: members table, ClassRecord
+int InstanceNewIndex(lua_State* L);      // upvalues: members table, ClassRecord
+int ClassIndex(lua_State* L);            // upvalues: statics table, ClassRecord
+int ClassNewIndex(lua_State* L);         // upvalues: statics table, ClassRecord
+int ClassToString(lua_State* L);         // upvalue: ClassRecord
 
 }  // namespace bridge::detail
