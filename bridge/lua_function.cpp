@@ -9,6 +9,7 @@ namespace bridge {
 void LuaFunction::CallWith(std::span<const LuaArg> args, int nresults, std::vector<LuaValue>* results) const {
   lua_State* L = State();
   if (!L) return;
+  detail::RunningScope scope(L);
   const int base = lua_gettop(L);
   Push(L);
   try {

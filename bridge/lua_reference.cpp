@@ -71,7 +71,7 @@ bool LuaReference::operator==(const LuaReference& other) const {
 
 void LuaReference::Push(lua_State* L) const {
   // A reference of another state cannot cross; it reads as nil there.
-  if (IsAlive() && L && LuaState::From(L) && LuaState::From(L)->Core() == core_) {
+  if (IsAlive() && L && detail::CoreOf(L) == core_.get()) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   } else {
     lua_pushnil(L);
@@ -80,11 +80,11 @@ void LuaReference::Push(lua_State* L) const {
 
 LuaReference LuaReference::FromStack(lua_State* L, int index) {
   LuaReference reference;
-  LuaState* state = LuaState::From(L);
-  if (!state || lua_isnoneornil(L, index)) return reference;
+  detail::StateCore* core = detail::CoreOf(L);
+  if (!core || !core->alive || lua_isnoneornil(L, index)) return reference;
   lua_pushvalue(L, index);
   reference.ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
-  reference.core_ = state->Core();
+  reference.core_ = core->shared_from_this();
   return reference;
 }
 

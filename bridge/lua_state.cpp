@@ -49,9 +49,7 @@ LuaState::LuaState() : core_(std::make_shared<detail::StateCore>()) {
   core_->L = L;
   core_->owner = this;
   core_->alive = true;
-  lua_pushlightuserdata(L, &g_ownerKey);
-  lua_pushlightuserdata(L, this);
-  lua_rawset(L, LUA_REGISTRYINDEX);
+  detail::RegisterCore(L, core_.get());
   luaL_openlibs(L);
   detail::InstallModuleSearch(L);
 }
@@ -70,11 +68,12 @@ bool LuaState::IsAlive() const {
 
 void LuaState::Close() {
   if (!core_->alive) return;
-  lua_State* L = core_->L;
-  // References read as dead from here on, including those released by finalizers during the close.
   core_->alive = false;
-  core_->L = nullptr;
-  lua_close(L);
+  if (core_->running > 0) {
+    core_->closePending = true;
+    return;
+  }
+  detail::CloseNow(*core_);
 }
 
 void LuaState::SetLoader(ScriptLoader* loader) {
@@ -88,6 +87,7 @@ ScriptLoader* LuaState::Loader() const {
 void LuaState::OpenLibrary(const char* name, int (*open)(lua_State*)) {
   lua_State* L = this->L();
   if (!L) throw LuaError("Lua state is closed", "");
+  detail::RunningScope scope(L);
   const int base = lua_gettop(L);
   lua_pushcfunction(L, open);
   lua_pushstring(L, name);
@@ -104,6 +104,7 @@ void LuaState::OpenLibrary(const char* name, int (*open)(lua_State*)) {
 void LuaState::DoFile(const std::string& fileName) {
   lua_State* L = this->L();
   if (!L) throw LuaError("Lua state is closed", "");
+  detail::RunningScope scope(L);
   const int base = lua_gettop(L);
   detail::LoadScript(L, Loader(), fileName);  // throws LuaError with the stack as it was
   detail::ProtectedCall(L, 0, 0);
@@ -113,6 +114,7 @@ void LuaState::DoFile(const std::string& fileName) {
 LuaValue LuaState::Require(const std::string& moduleName) {
   lua_State* L = this->L();
   if (!L) throw LuaError("Lua state is closed", "");
+  detail::RunningScope scope(L);
   const int base = lua_gettop(L);
   lua_getglobal(L, "require");
   lua_pushlstring(L, moduleName.data(), moduleName.size());
@@ -125,6 +127,7 @@ LuaValue LuaState::Require(const std::string& moduleName) {
 std::vector<LuaValue> LuaState::DoString(std::string_view code, const std::string& chunkName) {
   lua_State* L = this->L();
   if (!L) throw LuaError("Lua state is closed", "");
+  detail::RunningScope scope(L);
   const int base = lua_gettop(L);
   if (luaL_loadbuffer(L, code.data(), code.size(), chunkName.c_str()) != 0) {
     std::string message = detail::ErrorText(L, -1);
@@ -178,12 +181,47 @@ std::string LuaState::ChunkName(std::string_view fileName) {
 }
 
 LuaState* LuaState::From(lua_State* L) {
+  detail::StateCore* core = detail::CoreOf(L);
+  return core ? core->owner : nullptr;
+}
+
+namespace detail {
+
+StateCore* CoreOf(lua_State* L) {
   if (!L) return nullptr;
   lua_pushlightuserdata(L, &g_ownerKey);
   lua_rawget(L, LUA_REGISTRYINDEX);
-  auto* state = static_cast<LuaState*>(lua_touserdata(L, -1));
+  auto* core = static_cast<StateCore*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
-  return state;
+  return core;
 }
+
+void RegisterCore(lua_State* L, StateCore* core) {
+  lua_pushlightuserdata(L, &g_ownerKey);
+  lua_pushlightuserdata(L, core);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void CloseNow(StateCore& core) {
+  lua_State* L = core.L;
+  // References read as dead from here on, including those released by finalizers during the close.
+  core.alive = false;
+  core.closePending = false;
+  core.L = nullptr;
+  if (L) lua_close(L);
+}
+
+RunningScope::RunningScope(lua_State* L) {
+  if (StateCore* core = CoreOf(L)) {
+    core_ = core->shared_from_this();
+    ++core_->running;
+  }
+}
+
+RunningScope::~RunningScope() {
+  if (core_ && --core_->running == 0 && core_->closePending) CloseNow(*core_);
+}
+
+}  // namespace detail
 
 }  // namespace bridge

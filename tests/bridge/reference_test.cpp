@@ -134,3 +134,41 @@ TEST(LuaReference, ListsAndMapsBecomeTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing (or destroying) the state from C++ code that a script called must not free it under the
+// running script: the close waits until the outermost call into Lua has returned.
+TEST(LuaReference, CloseDuringACallWaitsForTheCallToReturn) {
+  for (bool destroy : {false, true}) {
+    auto state = std::make_unique<LuaState>();
+    LuaState* raw = state.get();
+    LuaFunction closer;
+    {
+      // A plain C function standing for bound code that shuts the host down.
+      static std::unique_ptr<LuaState>* owner = nullptr;
+      static bool destroyIt = false;
+      owner = &state;
+      destroyIt = destroy;
+      lua_register(raw->L(), "shutdown", [](lua_State*) -> int {
+        if (destroyIt) {
+          owner->reset();
+        } else {
+          (*owner)->Close();
+        }
+        return 0;
+      });
+    }
+    raw->DoString(
+        "function run(f) shutdown() local t = {} for i = 1, 1000 do t[i] = tostring(i) end return #t end");
+    LuaFunction run = raw->GetFunction("run");
+    EXPECT_NO_THROW(run.Call());
+    EXPECT_FALSE(run.IsAlive()) << destroy;
+    if (!destroy) {
+      EXPECT_FALSE(state->IsAlive());
+      EXPECT_EQ(state->L(), nullptr);
+    }
+  }
+}
+
+}  // namespace
