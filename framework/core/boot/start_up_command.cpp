@@ -1,5 +1,6 @@
 #include "framework/core/boot/start_up_command.h"
 
+#include "framework/core/boot/boot_bindings.h"
 #include "framework/core/boot/game_manager.h"
 #include "framework/core/corvane_app_facade.h"
 #include "framework/core/manager_name.h"
@@ -8,6 +9,7 @@
 #include "framework/core/timer_manager.h"
 #include "framework/core/update_manager.h"
 #include "framework/lua/lua_manager.h"
+#include "framework/lua/script_bindings.h"
 #include "framework/native/native_manager.h"
 #include "framework/network/socket/network_manager.h"
 #include "framework/resource/pool/manager/object_pool_manager.h"
@@ -24,6 +26,8 @@ const bool kRegistered = (StartUpCommand::Register(), true);
 void StartUpCommand::Register() {
   (void)kRegistered;
   CommandType::RegisterNamed(CorvaneAppFacade::StartUpCommandTypeName, CommandType::Of<StartUpCommand>());
+  // Before the Lua manager builds its state, which happens during this command.
+  AddScriptBindings(&RegisterBootBindings);
 }
 
 void StartUpCommand::Execute(IMessage& /*message*/) {

@@ -89,6 +89,7 @@ TEST_F(StartUpTest, GameManagerInitialisesResourcesThenStartsLuaAtTheEndOfTheFra
 
   Step();
   EXPECT_TRUE(lua->IsStarted());
+  EXPECT_TRUE(ConsoleHas("Main.lua ran"));
   EXPECT_TRUE(GameManager::initialize);
   EXPECT_EQ(FileUtils::GetLuaSearchPaths().size(), 1u);
   // The manager host outlives scene changes.
