@@ -7,6 +7,7 @@
 #include "framework/io/io_bindings.h"
 #include "framework/log/log_bindings.h"
 #include "framework/lua/lua_bindings.h"
+#include "framework/lua/lua_components_bindings.h"
 
 namespace CorvaneFramework {
 
@@ -32,6 +33,7 @@ void RegisterScriptBindings(bridge::Binder& binder) {
   RegisterLogBindings(binder);
   RegisterIoBindings(binder);
   RegisterLuaBindings(binder);
+  RegisterLuaComponentsBindings(binder);
   // A copy: a registration that adds another must not invalidate this walk.
   const std::vector<ScriptBindings> added = Added();
   for (ScriptBindings bindings : added) bindings(binder);
