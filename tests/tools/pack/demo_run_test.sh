@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Plays the packed demo game headless and checks that it ran to its own quit.
+# usage: demo_run_test.sh PLAYER PACKED_DATA_DIR WORK_DIR
+set -euo pipefail
+player=$1
+data=$2
+work=$3
+rm -rf "$work" && mkdir -p "$work/persistent"
+set +e
+"$player" --data "$data" --persistent "$work/persistent" --frames 600 --fixed-dt 0.016 --fail-on-error \
+  2>"$work/console.txt"
+rc=$?
+set -e
+log="$work/persistent/Log/game.log"
+if [ "$rc" -ne 0 ]; then
+  echo "the player exited with $rc"
+  cat "$work/console.txt" "$log" 2>/dev/null
+  exit 1
+fi
+for line in "hello from the demo" "demo scores add up to 12" "demo: timer fired"; do
+  if ! grep -q "$line" "$log"; then
+    echo "missing from game.log: $line"
+    cat "$log"
+    exit 1
+  fi
+done
