@@ -8,6 +8,11 @@ void RegisterEngineBindings(Binder& binder) {
   detail::RegisterEngineValueBindings(binder);
   detail::RegisterEngineSceneBindings(binder);
   detail::RegisterEngineServiceBindings(binder);
+  detail::RegisterEngineUiBindings(binder);
+  detail::RegisterEnginePhysicsBindings(binder);
+  detail::RegisterEngineRenderBindings(binder);
+  detail::RegisterEngineFxBindings(binder);
+  detail::RegisterEngineTimelineBindings(binder);
 }
 
 }  // namespace bridge

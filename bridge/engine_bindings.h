@@ -13,6 +13,11 @@ namespace detail {
 void RegisterEngineValueBindings(Binder& binder);
 void RegisterEngineSceneBindings(Binder& binder);
 void RegisterEngineServiceBindings(Binder& binder);
+void RegisterEngineUiBindings(Binder& binder);
+void RegisterEnginePhysicsBindings(Binder& binder);
+void RegisterEngineRenderBindings(Binder& binder);
+void RegisterEngineFxBindings(Binder& binder);
+void RegisterEngineTimelineBindings(Binder& binder);
 }  // namespace detail
 
 }  // namespace bridge
