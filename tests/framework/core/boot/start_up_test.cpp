@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -94,6 +95,16 @@ TEST_F(StartUpTest, GameManagerInitialisesResourcesThenStartsLuaAtTheEndOfTheFra
   EXPECT_EQ(FileUtils::GetLuaSearchPaths().size(), 1u);
   // The manager host outlives scene changes.
   EXPECT_EQ(game->Owner().GetScene(), &engine_->GetScenes().Survivors());
+}
+
+TEST_F(StartUpTest, TheEntryScriptSeesTheBootClasses) {
+  std::ofstream(packaged_ / FileUtils::Md5Path("Main.lua", ".ast"))
+      << "local game = Engine.SceneObject.Find('GameManager'):GetComponent(CorvaneFramework.GameManager)\n"
+         "Engine.Console.Log('entry ' .. CorvaneFramework.AppConst.AppName .. ' ' .. game:GetFPS())";
+  MakeHost();
+  CorvaneAppFacade::Instance().StartUp();
+  Step();
+  EXPECT_TRUE(ConsoleHas("entry ZOLK 30"));
 }
 
 TEST_F(StartUpTest, AGameManagerMadeAgainAfterLuaStartedDoesNotInitialiseAgain) {
