@@ -7,6 +7,7 @@
 
 #include "boot_fixture.h"
 #include "engine/audio/audio_source.h"
+#include "framework/core/app_const.h"
 #include "framework/core/boot/main.h"
 #include "framework/core/boot/start_scene.h"
 #include "framework/core/manager_name.h"
@@ -14,6 +15,7 @@
 #include "framework/core/sound_manager.h"
 #include "framework/core/timer_manager.h"
 #include "framework/core/update_manager.h"
+#include "framework/log/log.h"
 #include "framework/lua/lua_manager.h"
 #include "framework/native/native_manager.h"
 #include "framework/network/socket/network_manager.h"
@@ -178,6 +180,14 @@ TEST_F(StartUpTest, BootComponentShowsTheSplashThenStartsTheGame) {
   }
   EXPECT_LT(resolution, version);
   EXPECT_LT(version, started);
+}
+
+TEST_F(StartUpTest, BootHandsTheLoggerItsConsoleSwitch) {
+  for (bool on : {true, false}) {
+    AppConst::LogConsole = on;
+    engine::SceneObject::Create("Main")->AddComponent<Main>();
+    EXPECT_EQ(Log::Instance().GetLogConsole(), on);
+  }
 }
 
 TEST_F(StartUpTest, SplashStepIsSilentWithoutItsObjects) {
