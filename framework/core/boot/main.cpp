@@ -4,16 +4,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
-#include "framework/core/app_const.h"
 #include "framework/core/boot/start_up_command.h"
 #include "framework/core/corvane_app_facade.h"
-#include "framework/log/log.h"
 
 namespace CorvaneFramework {
 
 void Main::OnCreate() {
-  // The logger lives below the core and cannot read the constants; the boot hands it its first switch.
-  Log::Instance().SetLogConsole(AppConst::LogConsole);
   StartUpCommand::Register();
   ScheduleCall(kSplashDelay, [this] { DisplaySplash(); });
   ScheduleCall(kStartDelay, [this] { StartGame(); });

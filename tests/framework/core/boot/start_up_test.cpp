@@ -182,14 +182,6 @@ TEST_F(StartUpTest, BootComponentShowsTheSplashThenStartsTheGame) {
   EXPECT_LT(version, started);
 }
 
-TEST_F(StartUpTest, BootHandsTheLoggerItsConsoleSwitch) {
-  for (bool on : {true, false}) {
-    AppConst::LogConsole = on;
-    engine::SceneObject::Create("Main")->AddComponent<Main>();
-    EXPECT_EQ(Log::Instance().GetLogConsole(), on);
-  }
-}
-
 TEST_F(StartUpTest, SplashStepIsSilentWithoutItsObjects) {
   auto* boot = engine::SceneObject::Create("Main")->AddComponent<Main>();
   EXPECT_NO_THROW(boot->DisplaySplash());
