@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <lua.hpp>
 #include <memory>
@@ -139,6 +140,39 @@ void RunLoop(benchmark::State& st, const char* name) {
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Both sides alternately inside one benchmark, so a busy machine slows them alike: the ratio counter is
+// bound time over hand-written time.
+void RunPair(benchmark::State& st, const char* bound, const char* hand) {
+  bridge::LuaFunction boundLoop = Shared().state->GetFunction(std::string("loops.") + bound);
+  bridge::LuaFunction handLoop = Shared().state->GetFunction(std::string("loops.") + hand);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration boundTime{}, handTime{};
+  for (auto _ : st) {
+    auto t0 = Clock::now();
+    boundLoop.Call(kCalls);
+    auto t1 = Clock::now();
+    handLoop.Call(kCalls);
+    auto t2 = Clock::now();
+    boundTime += t1 - t0;
+    handTime += t2 - t1;
+  }
+  const double calls = static_cast<double>(st.iterations()) * kCalls;
+  st.counters["bound_ns"] = std::chrono::duration<double, std::nano>(boundTime).count() / calls;
+  st.counters["hand_ns"] = std::chrono::duration<double, std::nano>(handTime).count() / calls;
+  st.counters["ratio"] =
+      std::chrono::duration<double>(boundTime).count() / std::chrono::duration<double>(handTime).count();
+}
+
+void BM_Ratio_StaticComponentFunction(benchmark::State& st) {
+  RunPair(st, "boundStatic", "handStatic");
+}
+void BM_Ratio_InstanceMethod(benchmark::State& st) {
+  RunPair(st, "boundMethod", "handMethod");
+}
+void BM_Ratio_PropertyRead(benchmark::State& st) {
+  RunPair(st, "boundProperty", "handProperty");
+}
+
 void BM_StaticComponentFunction_Bound(benchmark::State& st) {
   RunLoop(st, "boundStatic");
 }
@@ -167,6 +201,9 @@ void BM_PropertyRead_Hand(benchmark::State& st) {
 
 }  // namespace
 
+BENCHMARK(BM_Ratio_StaticComponentFunction);
+BENCHMARK(BM_Ratio_InstanceMethod);
+BENCHMARK(BM_Ratio_PropertyRead);
 BENCHMARK(BM_StaticComponentFunction_Bound);
 BENCHMARK(BM_StaticComponentFunction_Hand);
 BENCHMARK(BM_NoArguments_Bound);
