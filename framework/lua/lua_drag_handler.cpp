@@ -40,7 +40,7 @@ void LuaDragHandler::CallFunc(std::string_view key, engine::PointerEventData& da
   if (!func) return;
   // A copy: a handler that clears its own key must not pull the function out from under its call.
   const bridge::LuaFunction keep = *func;
-  keep.Call(&data);
+  CallWithEventData(keep, nullptr, data);
 }
 
 void LuaDragHandler::OnBeginDrag(engine::PointerEventData& data) {

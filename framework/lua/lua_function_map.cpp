@@ -1,6 +1,7 @@
 #include "framework/lua/lua_function_map.h"
 
 #include <exception>
+#include <memory>
 
 #include "framework/log/log.h"
 
@@ -23,6 +24,17 @@ void ReleaseLuaFunction(bridge::LuaFunction& func) {
   } catch (const std::exception& e) {
     Log::error("dispose lua function error", e);
   }
+}
+
+void CallWithEventData(const bridge::LuaFunction& func, const char* eventName,
+                       engine::PointerEventData& data) {
+  auto shared = std::make_shared<engine::PointerEventData>(data);
+  if (eventName) {
+    func.Call(eventName, shared);
+  } else {
+    func.Call(shared);
+  }
+  data = *shared;
 }
 
 }  // namespace CorvaneFramework

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "bridge/lua_function.h"
+#include "engine/ui/pointer_event_data.h"
 
 namespace CorvaneFramework {
 
@@ -29,5 +30,11 @@ inline const bridge::LuaFunction* FindLuaFunction(const LuaFunctionMap& map, std
 void ReleaseLuaFunctions(LuaFunctionMap& map);
 // Releases one function; a failure is logged ("dispose lua function error") and swallowed.
 void ReleaseLuaFunction(bridge::LuaFunction& func);
+
+// Calls `func` with the event's name (when not null) and the pointer event data. Lua gets a copy it may
+// keep beyond the call (the caller's data lives on its stack); what the handler changed in it is copied
+// back, so "used" and the other fields still reach the code that raised the event.
+void CallWithEventData(const bridge::LuaFunction& func, const char* eventName,
+                       engine::PointerEventData& data);
 
 }  // namespace CorvaneFramework

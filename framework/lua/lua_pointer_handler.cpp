@@ -16,7 +16,7 @@ void LuaPointerHandler::CallFunc(const char* eventName, engine::PointerEventData
   if (!luaPointerHandlerFunc.IsAlive()) return;
   // A copy: a handler that sets a new function during its own call keeps running on the old one.
   const bridge::LuaFunction keep = luaPointerHandlerFunc;
-  keep.Call(eventName, &data);
+  CallWithEventData(keep, eventName, data);
 }
 
 void LuaPointerHandler::OnPointerClick(engine::PointerEventData& data) {
