@@ -60,6 +60,8 @@ class Manager : public Base {};
 // A Base that can listen to messages; it ignores them unless a derived view says otherwise.
 class View : public Base, public IView {
  public:
+  // The engine's message-by-name hook stays reachable beside the controller's message hook.
+  using engine::Component::OnMessage;
   void OnMessage(IMessage&) override {}
 };
 
