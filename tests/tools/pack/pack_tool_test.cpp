@@ -72,11 +72,14 @@ TEST(PackScriptsTest, SyntaxErrorNamesFileAndLineAndWritesNothing) {
   TempFolder dir;
   WriteGame(dir / "src");
   WriteFile(dir / "src/ui/broken.lua", "local a = 1\n\nlocal b = = 2\n");
+  fs::create_symlink(dir / "nowhere.lua", dir / "src/game/dangling.lua");
   // An output folder that already holds files (the data folder holds bundles too) keeps exactly them.
   WriteFile(dir / "out/bundle.ast", "bundle bytes");
   ToolRun run = RunPack({"scripts", (dir / "src").string(), (dir / "out").string()});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("ui/broken.lua:3:"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("game/dangling.lua': cannot read"), std::string::npos)
+      << "every failure is reported";
   EXPECT_EQ(ReadFolder(dir / "out"), (std::map<std::string, std::string>{{"bundle.ast", "bundle bytes"}}));
 
   ToolRun fresh = RunPack({"scripts", (dir / "src").string(), (dir / "new").string()});

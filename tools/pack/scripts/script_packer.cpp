@@ -37,8 +37,14 @@ std::map<std::string, fs::path> FindScripts(const fs::path& root, std::vector<st
   fs::recursive_directory_iterator it(root, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     const fs::path& path = it->path();
-    if (path.extension() != ".lua" || !it->is_regular_file(ec)) continue;
-    found.emplace(path.lexically_relative(root).generic_string(), path);
+    if (path.extension() != ".lua") continue;
+    std::error_code fileError;  // a dangling link is this file's problem, not the listing's
+    const bool regular = it->is_regular_file(fileError);
+    if (fileError) {
+      errors.push_back(Describe(path, "cannot read the file: " + fileError.message()));
+      continue;
+    }
+    if (regular) found.emplace(path.lexically_relative(root).generic_string(), path);
   }
   if (ec) errors.push_back(Describe(root, "cannot list: " + ec.message()));
   return found;
