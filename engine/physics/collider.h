@@ -2,8 +2,10 @@
 //
 // A collider takes part in contacts while it is enabled and its object active. When it stops (disabled,
 // deactivated or destroyed) the contacts it had end at once: the exits are raised right then, while the
-// collider still exists, on both sides' active-and-enabled receivers, so no handler ever gets a dead
-// collider and a pair always closes with exactly one exit.
+// collider still exists, so no handler ever gets a dead collider and a pair always closes with exactly
+// one exit. Receivers that still run hear it: the other side's, and this side's unless its object was
+// deactivated or is being destroyed (a destroyed collider's exit comes at the end of the frame, when the
+// destruction is carried out).
 #pragma once
 
 #include <memory>

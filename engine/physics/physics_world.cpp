@@ -59,20 +59,21 @@ bool BeingDestroyed(const SceneObject& obj) {
   return false;
 }
 
-// A receiver takes contacts while it runs on a live, active object that is not on its way out.
-bool Takes(const Component* c) {
-  return c && c->IsActiveAndEnabled() && !c->IsDestroyPending() && c->Owner().IsActiveInHierarchy() &&
-         !BeingDestroyed(c->Owner());
+// A receiver takes contacts while it runs on an active object. When a destruction ends a contact, the
+// receivers being destroyed with it stay quiet whatever their place in the teardown order.
+bool Takes(const Component* c, bool skipDying) {
+  if (!c || !c->IsActiveAndEnabled() || !c->Owner().IsActiveInHierarchy()) return false;
+  return !skipDying || (!c->IsDestroyPending() && !BeingDestroyed(c->Owner()));
 }
 
 template <class C>
-std::vector<Handle<Component>> ReceiversOf(C& collider) {
+std::vector<Handle<Component>> ReceiversOf(C& collider, bool skipDying) {
   using Handler = typename Traits<C>::Handler;
   std::vector<Handle<Component>> out;
-  auto collect = [&out](SceneObject& obj) {
+  auto collect = [&out, skipDying](SceneObject& obj) {
     for (std::size_t i = 0; i < obj.ComponentCount(); ++i) {
       Component* c = obj.ComponentAt(i);
-      if (Takes(c) && dynamic_cast<Handler*>(c)) out.emplace_back(c);
+      if (Takes(c, skipDying) && dynamic_cast<Handler*>(c)) out.emplace_back(c);
     }
   };
   collect(collider.Owner());
@@ -103,16 +104,16 @@ typename Traits<C>::Record RecordFor(C& self, C& other) {
 
 // The contact's events on `self`'s receivers, about `other`.
 template <class C>
-void RaiseOn(C& self, C& other, bool trigger, bool enter) {
+void RaiseOn(C& self, C& other, bool trigger, bool enter, bool skipDying) {
   using T = Traits<C>;
   Handle<C> otherAlive(&other);
-  const auto receivers = ReceiversOf(self);
+  const auto receivers = ReceiversOf(self, skipDying);
   if (receivers.empty()) return;
   std::unique_ptr<typename T::Record> record;
   if (!trigger) record = std::make_unique<typename T::Record>(RecordFor(self, other));
   for (const auto& handle : receivers) {
     Component* c = handle.Get();
-    if (!Takes(c) || !otherAlive) continue;
+    if (!Takes(c, skipDying) || !otherAlive) continue;
     auto& h = dynamic_cast<typename T::Handler&>(*c);
     try {
       if (trigger) {
@@ -130,10 +131,8 @@ void RaiseOn(C& self, C& other, bool trigger, bool enter) {
 }
 
 // Which contact a pair makes, if any.
-template <class C>
-bool Qualifies(C& a, C& b, bool& trigger) {
-  auto* bodyA = a.AttachedRigidbody();
-  auto* bodyB = b.AttachedRigidbody();
+template <class C, class B>
+bool Qualifies(const C& a, const B* bodyA, const C& b, const B* bodyB, bool& trigger) {
   if (bodyA && bodyA == bodyB) return false;
   trigger = a.IsTrigger() || b.IsTrigger();
   if (trigger) return bodyA || bodyB;
@@ -187,17 +186,17 @@ void PhysicsWorld::RemoveFrom(C& collider, std::vector<Handle<C>>& colliders,
   });
   // Scripts and components are going away with the engine; nobody is left to hear the exits.
   if (engine_.IsShutDown()) return;
-  for (const Contact& c : ended) Raise<C>(c, false);
+  for (const Contact& c : ended) Raise<C>(c, false, true);
 }
 
 template <class C>
-void PhysicsWorld::Raise(const Contact& contact, bool enter) {
+void PhysicsWorld::Raise(const Contact& contact, bool enter, bool skipDying) {
   auto* a = dynamic_cast<C*>(Object::FindById(contact.a));
   auto* b = dynamic_cast<C*>(Object::FindById(contact.b));
   if (!a || !b) return;
   Handle<C> aliveA(a), aliveB(b);
-  RaiseOn(*a, *b, contact.trigger, enter);
-  if (aliveA && aliveB) RaiseOn(*b, *a, contact.trigger, enter);
+  RaiseOn(*a, *b, contact.trigger, enter, skipDying);
+  if (aliveA && aliveB) RaiseOn(*b, *a, contact.trigger, enter, skipDying);
 }
 
 template <class C>
@@ -205,18 +204,21 @@ void PhysicsWorld::StepDimension(std::vector<Handle<C>>& colliders, std::vector<
   std::erase_if(colliders, [](const Handle<C>& h) { return !h; });
   std::vector<C*> running;
   std::vector<typename Traits<C>::Shape> shapes;
+  std::vector<typename Traits<C>::Body*> bodies;
   for (const auto& h : colliders) {
     C* c = h.Get();
     if (c && c->IsActiveAndEnabled()) {
       running.push_back(c);
       shapes.push_back(c->WorldShape());
+      bodies.push_back(c->AttachedRigidbody());
     }
   }
   std::vector<Contact> current;
   for (std::size_t i = 0; i < running.size(); ++i) {
     for (std::size_t j = i + 1; j < running.size(); ++j) {
       bool trigger = false;
-      if (Qualifies(*running[i], *running[j], trigger) && Overlaps(shapes[i], shapes[j])) {
+      if (Qualifies(*running[i], bodies[i], *running[j], bodies[j], trigger) &&
+          Overlaps(shapes[i], shapes[j])) {
         current.push_back({running[i]->Id(), running[j]->Id(), trigger, false});
       }
     }
@@ -241,14 +243,14 @@ void PhysicsWorld::StepDimension(std::vector<Handle<C>>& colliders, std::vector<
       started.push_back(now);
     }
   }
-  for (const Contact& c : ended) Raise<C>(c, false);
+  for (const Contact& c : ended) Raise<C>(c, false, false);
   // A handler may end contacts meanwhile (stopping a collider); only those still listed enter.
   for (const Contact& s : started) {
     auto it = std::find_if(contacts.begin(), contacts.end(), [&](const Contact& c) { return same(c, s); });
     if (it == contacts.end() || it->entered) continue;
     it->entered = true;
     const Contact copy = *it;
-    Raise<C>(copy, true);
+    Raise<C>(copy, true, false);
   }
 }
 

@@ -59,7 +59,7 @@ class PhysicsWorld {
   template <class C>
   void RemoveFrom(C& collider, std::vector<Handle<C>>& colliders, std::vector<Contact>& contacts);
   template <class C>
-  void Raise(const Contact& contact, bool enter);
+  void Raise(const Contact& contact, bool enter, bool skipDying);
 
   Engine& engine_;
   HookId hook_ = 0;

@@ -256,11 +256,19 @@ TEST_F(Contacts, StoppingAColliderEndsItsContactsOnceWithTheColliderStillThere) 
   EXPECT_EQ(log, (Log{"A:TriggerExit:B"}));
   log.clear();
 
-  // Destroying: the exit comes when the destruction is carried out, at the end of the frame.
+  // Destroying: the exit comes when the destruction is carried out, at the end of the frame, and the
+  // destroyed side stays quiet whatever the order of its components.
+  auto* d = SceneObject::Create("D");
+  d->AddComponent<BoxCollider>();
+  d->AddComponent<Listener>(&log);
+  Step();
+  EXPECT_EQ(log, (Log{"A:TriggerEnter:D", "D:TriggerEnter:A"}));
+  log.clear();
   engine::Object::Destroy(c);
+  engine::Object::Destroy(d);
   EXPECT_TRUE(log.empty());
   Step();
-  EXPECT_EQ(log, (Log{"A:TriggerExit:C"}));
+  EXPECT_EQ(log, (Log{"A:TriggerExit:C", "A:TriggerExit:D"}));
   EXPECT_EQ(engine::PhysicsWorld::Of(*engine_).ContactCount(), 0u);
   (void)a;
 }
