@@ -1,0 +1,133 @@
+// Per-frame cost of N LuaBehaviours registered for "Update" with an empty Lua function, called through the
+// update dispatcher's walk, against one Lua function that calls the same N empty functions in a plain
+// loop. Both run in the same Lua state and are timed alternately, round after round; the figures are the
+// medians. For context it also prints the same N calls made one by one straight through the Lua C API
+// (a protected call each, nothing else: the floor of any path that enters Lua once per behaviour) and a
+// whole engine frame with the behaviours.
+//
+//   bench_framework_lua_components [--behaviours N] [--rounds R]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <lua.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/lua_function.h"
+#include "bridge/lua_state.h"
+#include "bridge/lua_table.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "framework/core/corvane_app_facade.h"
+#include "framework/core/manager_name.h"
+#include "framework/core/update_manager.h"
+#include "framework/log/log.h"
+#include "framework/lua/lua_behaviour.h"
+#include "framework/lua/lua_helper.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace CorvaneFramework;
+using Clock = std::chrono::steady_clock;
+
+class NullAppender : public ILogAppender {
+ public:
+  void Log(LogData) override {}
+};
+
+// The dispatcher with its per-frame walk reachable, so the walk is timed without the rest of the frame.
+class TimedUpdates : public UpdateManager {
+ public:
+  void Walk() { OnUpdate(); }
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <class F>
+double Seconds(F&& f) {
+  const auto start = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int behaviours = 10000;
+  int rounds = 200;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--behaviours")) behaviours = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(3, std::atoi(argv[i + 1]));
+  }
+
+  const fs::path dir = fs::temp_directory_path() / "corvane-bench-lua-components";
+  fs::create_directories(dir);
+  Log::Instance().SetLogAppender(std::make_shared<NullAppender>());
+  engine::EngineConfig config;
+  config.paths.dataPath = config.paths.packagedPath = config.paths.persistentPath = dir;
+  config.persistentSettings = false;
+  engine::Engine eng(config);
+  engine::SceneObject::Create(ManagerName::Game);
+  auto* updates = CorvaneAppFacade::Instance().AddManager<TimedUpdates>(ManagerName::Update);
+
+  bridge::LuaState state;
+  state.DoString("fns = {} for i = 1, " + std::to_string(behaviours) +
+                 " do fns[i] = function() end end\n"
+                 "function callAll() local f = fns for i = 1, #f do f[i]() end end");
+  const bridge::LuaTable fns = state.GetTable("fns");
+  const bridge::LuaFunction callAll = state.GetFunction("callAll");
+  for (int i = 1; i <= behaviours; ++i) {
+    auto* go = engine::SceneObject::Create("Behaviour" + std::to_string(i));
+    LuaHelper::AddLuaBehaviour(go, "b", {"Update"}, {fns.Get(i).Function()});
+  }
+  if (updates->UpdateTaskCount() != static_cast<std::size_t>(behaviours)) {
+    std::fprintf(stderr, "expected %d registered behaviours, got %zu\n", behaviours,
+                 updates->UpdateTaskCount());
+    return 1;
+  }
+  // Start every component and warm both paths (the loop gets compiled by the JIT here).
+  for (int i = 0; i < 5; ++i) {
+    eng.GetLoop().Step(0.016f);
+    updates->Walk();
+    callAll.Call();
+  }
+
+  lua_State* L = state.L();
+  auto rawCalls = [&] {
+    lua_getglobal(L, "fns");
+    for (int i = 1; i <= behaviours; ++i) {
+      lua_rawgeti(L, -1, i);
+      if (lua_pcall(L, 0, 0, 0) != 0) lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+  };
+
+  std::vector<double> walk, plain, raw, frame;
+  for (int r = 0; r < rounds; ++r) {
+    plain.push_back(Seconds([&] { callAll.Call(); }));
+    walk.push_back(Seconds([&] { updates->Walk(); }));
+    raw.push_back(Seconds(rawCalls));
+    if (r % 10 == 0) frame.push_back(Seconds([&] { eng.GetLoop().Step(0.016f); }));
+  }
+
+  const double n = behaviours;
+  const double walkNs = Median(walk) * 1e9 / n;
+  const double plainNs = Median(plain) * 1e9 / n;
+  std::printf("behaviours: %d, rounds: %d (medians)\n", behaviours, rounds);
+  std::printf("dispatcher walk:   %8.1f us per frame, %6.1f ns per call\n", Median(walk) * 1e6, walkNs);
+  std::printf("plain Lua loop:    %8.1f us per frame, %6.1f ns per call\n", Median(plain) * 1e6, plainNs);
+  std::printf("ratio walk/loop:   %8.2f (target at most 2)\n", walkNs / plainNs);
+  std::printf("raw C API calls:   %8.1f us per frame, %6.1f ns per call (ratio to the loop %.2f)\n",
+              Median(raw) * 1e6, Median(raw) * 1e9 / n, Median(raw) / Median(plain));
+  std::printf("whole engine frame: %7.1f us (walk plus every component's own frame hooks)\n",
+              Median(frame) * 1e6);
+  fs::remove_all(dir);
+  return 0;
+}
