@@ -3,7 +3,9 @@
 // Execute hands one event to every component of the target that implements the event's interface, in
 // component order, skipping components that are not active-and-enabled (and doing nothing on an inactive
 // object). Receivers are collected before the first call, so a handler that adds components gets no
-// extra call and one that destroys a later receiver outright is not called on a dead object.
+// extra call and one that destroys a later receiver outright is not called on a dead object. An exception
+// escaping a handler ends the delivery and propagates to whoever raised the event (a script calling
+// Execute gets it as its own error; the frame loop reports what escapes its input hooks).
 //
 // The simulation entries (Click, Drag) play a whole gesture on one object the way a pointer would, for
 // tests and scripted runs; finding the object under a screen point comes with hit-testing.

@@ -154,6 +154,16 @@ TEST_F(EventSystemTest, AHandlerThatDestroysOrAddsReceiversChangesOnlyLaterEvent
   EXPECT_EQ(log, (Log{"first:OnPointerExit", "late:OnPointerExit"}));
 }
 
+TEST_F(EventSystemTest, AFailingHandlerEndsTheDeliveryAndReachesTheCaller) {
+  auto* obj = SceneObject::Create("Button");
+  auto* first = obj->AddComponent<Recorder>(&log, "first");
+  obj->AddComponent<Recorder>(&log, "second");
+  first->onEvent = [] { throw std::runtime_error("handler failed"); };
+  PointerEventData data;
+  EXPECT_THROW(EventSystem::Execute(*obj, PointerEvent::kPointerClick, data), std::runtime_error);
+  EXPECT_EQ(log, (Log{"first:OnPointerClick"}));
+}
+
 TEST_F(EventSystemTest, AHandlerThatDestroysItsObjectEndsAGesture) {
   auto* obj = SceneObject::Create("Button");
   auto* r = obj->AddComponent<Recorder>(&log, "r");
