@@ -3,11 +3,50 @@
 
 #include <string>
 
+#include "bridge/binder.h"
+#include "engine/timeline/playable.h"
 #include "tests/bridge/engine_fixture.h"
 
 namespace {
 
-class TimelineScripts : public bridge_test::EngineLuaTest {};
+// A clip asset of another room, registered by that room with the timeline's asset class as its base.
+class CountingAsset : public engine::PlayableAsset {
+ public:
+  class Behaviour : public engine::PlayableBehaviour {
+   public:
+    explicit Behaviour(CountingAsset* owner) : owner_(owner) {}
+    void OnBehaviourPlay(const engine::FrameInfo&) override { ++owner_->plays; }
+
+   private:
+    CountingAsset* owner_;
+  };
+  std::unique_ptr<engine::PlayableBehaviour> CreateBehaviour(engine::SceneObject&) override {
+    return std::make_unique<Behaviour>(this);
+  }
+  int plays = 0;
+};
+
+class TimelineScripts : public bridge_test::EngineLuaTest {
+ protected:
+  TimelineScripts() {
+    bridge::Binder binder(*state_);
+    binder.Class<CountingAsset, engine::PlayableAsset>("Test.CountingAsset")
+        .Constructor<>()
+        .ReadOnlyField("plays", &CountingAsset::plays);
+  }
+};
+
+TEST_F(TimelineScripts, ClipAssetsOfOtherClassesPassThroughTheAssetBase) {
+  EXPECT_EQ(Run(R"(
+    local asset = Test.CountingAsset()
+    local t = Engine.Timeline.TimelineAsset()
+    t:AddTrack():AddClip(0, 1, asset)
+    local d = Engine.SceneObject('S'):AddComponent(Engine.Timeline.Director)
+    d.playOnAwake = false; d.timeline = t; d:Play()
+    return asset.plays
+  )"),
+            "1");
+}
 
 TEST_F(TimelineScripts, AScriptPlayableGetsItsCallsInOrder) {
   Run(R"(
