@@ -114,6 +114,12 @@ TEST(LuaHostBootTest, BadScriptsAreReportedInTheLog) {
     for (const std::string& expected : c.errors) {
       EXPECT_NE(all.find(expected), std::string::npos) << c.name << ": no '" << expected << "' in\n" << all;
     }
+    // A script that is not there is first reported by the search, under both of its names.
+    if (std::string(c.name) == "missing entry script") {
+      EXPECT_EQ(host.Log().Count("WARN", "orignalFileName:Main.lua"), 1);
+    } else if (std::string(c.name) == "missing module") {
+      EXPECT_EQ(host.Log().Count("WARN", "orignalFileName:game/absent"), 1);
+    }
     // The game goes on: the frame loop still runs the managers.
     EXPECT_NE(host.Lua()->GetLuaState(), nullptr) << c.name;
   }
