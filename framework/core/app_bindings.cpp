@@ -12,6 +12,7 @@
 #include "framework/core/message.h"
 #include "framework/core/sound_manager.h"
 #include "framework/core/statistics_panel.h"
+#include "framework/network/socket/byte_buf_pool.h"
 
 namespace CorvaneFramework {
 
@@ -29,7 +30,6 @@ void RegisterBases(bridge::Binder& binder) {
 
 void RegisterAppConst(bridge::Binder& binder) {
   auto text = [](const char* value) { return [value]() { return std::string(value); }; };
-  // ByteBufPool joins these once the byte buffer pool itself is a script type.
   binder.Class<AppConst>("CorvaneFramework.AppConst")
       .Constructor<>()
       .StaticProperty(
@@ -48,7 +48,12 @@ void RegisterAppConst(bridge::Binder& binder) {
       .StaticProperty("SoundBankPath", text(AppConst::SoundBankPath))
       .StaticProperty("LuaStaticDataPath", []() { return AppConst::LuaStaticDataPath(); })
       .StaticProperty("FrameworkRoot", []() { return AppConst::FrameworkRoot(); })
-      .StaticProperty("DataPath", []() { return AppConst::DataPath(); });
+      .StaticProperty("DataPath", []() { return AppConst::DataPath(); })
+      // The pool is opaque to scripts (registered with the socket classes): they may only read it and set
+      // it back.
+      .StaticProperty(
+          "ByteBufPool", []() { return AppConst::ByteBufPool(); },
+          [](std::shared_ptr<ByteBufPool> pool) { AppConst::ByteBufPool(std::move(pool)); });
 }
 
 void RegisterUtilities(bridge::Binder& binder) {

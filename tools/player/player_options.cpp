@@ -104,6 +104,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       error = "no such directory '" + dir->string() + "'";
       return std::nullopt;
     }
+    // The host stand-in resolves relative names below the packaged directory, so a relative directory here
+    // would be prefixed twice; the game always sees absolute directories.
+    *dir = std::filesystem::absolute(*dir, ec).lexically_normal();
   }
   for (auto* file : {&o.hostConfig, &o.input}) {
     if (!file->empty() && !std::filesystem::is_regular_file(*file, ec)) {

@@ -12,6 +12,7 @@
 #include "framework/lua/script_bindings.h"
 #include "framework/native/native_manager.h"
 #include "framework/network/socket/network_manager.h"
+#include "framework/network/socket/socket_bindings.h"
 #include "framework/resource/pool/manager/object_pool_manager.h"
 #include "framework/resource/resource_manager.h"
 #include "framework/resource/scene_manager.h"
@@ -28,6 +29,7 @@ void StartUpCommand::Register() {
   CommandType::RegisterNamed(CorvaneAppFacade::StartUpCommandTypeName, CommandType::Of<StartUpCommand>());
   // Before the Lua manager builds its state, which happens during this command.
   AddScriptBindings(&RegisterBootBindings);
+  AddScriptBindings(&RegisterSocketBindings);
 }
 
 void StartUpCommand::Execute(IMessage& /*message*/) {
