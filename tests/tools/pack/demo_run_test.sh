@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Plays the packed demo game headless and checks that it ran to its own quit.
-# usage: demo_run_test.sh PLAYER PACKED_DATA_DIR WORK_DIR
+# usage: demo_run_test.sh PLAYER PACKED_SCRIPTS_DIR CLIENT_VERSION_FILE WORK_DIR
 set -euo pipefail
 player=$1
-data=$2
-work=$3
-rm -rf "$work" && mkdir -p "$work/persistent"
+scripts=$2
+version=$3
+work=$4
+# The packaged folder as run-demo lays it out: the packed scripts and the client version.
+rm -rf "$work" && mkdir -p "$work/persistent" "$work/data"
+cp "$scripts"/* "$work/data/"
+cp "$version" "$work/data/client_version"
+data="$work/data"
 set +e
 "$player" --data "$data" --persistent "$work/persistent" --frames 600 --fixed-dt 0.016 --fail-on-error \
   2>"$work/console.txt"
@@ -15,6 +20,11 @@ log="$work/persistent/Log/game.log"
 if [ "$rc" -ne 0 ]; then
   echo "the player exited with $rc"
   cat "$work/console.txt" "$log" 2>/dev/null
+  exit 1
+fi
+if ! grep -q "client_version:$(cat "$version")" "$work/console.txt"; then
+  echo "the client version was not reported"
+  cat "$work/console.txt"
   exit 1
 fi
 for line in "hello from the demo" "demo scores add up to 12" "demo: timer fired"; do
