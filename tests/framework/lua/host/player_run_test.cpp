@@ -72,6 +72,20 @@ TEST_F(PlayerRunTest, PackedEntryScriptRequiresAModuleAndQuitsWithItsCode) {
   EXPECT_EQ(log.find("#ERROR#"), std::string::npos) << log;
 }
 
+// Every subsystem's classes reach a real game, not only the ones the Lua host registers itself.
+TEST_F(PlayerRunTest, RunningGameSeesBootAndSocketClasses) {
+  Write("Main.lua",
+        "local pool = CorvaneFramework.AppConst.ByteBufPool\n"
+        "assert(pool ~= nil, 'no shared buffer pool')\n"
+        "CorvaneFramework.AppConst.ByteBufPool = pool\n"
+        "local r = CorvaneFramework.Network.Cluster.Request()\n"
+        "r:Initialize(2, 7, 'login', '{}')\n"
+        "assert(CorvaneFramework.GameManager ~= nil and View ~= nil, 'boot classes missing')\n"
+        "Engine.Application.Quit(r.Length == 51 and 5 or 6)\n");
+  ASSERT_EQ(Pack(dir_ / "src"), 0) << ReadText(dir_ / "pack.err");
+  EXPECT_EQ(Play(), 5) << PlayerErr() << GameLog();
+}
+
 // Broken games do not take the player down: it plays its frames out and the log says what went wrong.
 TEST_F(PlayerRunTest, BrokenGamesEndNormallyWithTheFailureInGameLog) {
   struct Case {
