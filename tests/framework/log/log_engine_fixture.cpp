@@ -1,11 +1,14 @@
 #include "tests/framework/log/log_engine_fixture.h"
 
+#include <unistd.h>
+
 namespace CorvaneFramework::testing {
 
 void LogEngineTest::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   dir_ = std::filesystem::temp_directory_path() /
-         (std::string("corvane_logengine_") + info->test_suite_name() + "_" + info->name());
+         (std::string("corvane_logengine_") + std::to_string(::getpid()) + "_" + info->test_suite_name() +
+          "_" + info->name());
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);
   engine::EngineConfig config;
