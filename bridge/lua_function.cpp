@@ -7,22 +7,30 @@
 namespace bridge {
 
 void LuaFunction::CallWith(std::span<const LuaArg> args, int nresults, std::vector<LuaValue>* results) const {
-  lua_State* L = State();
-  if (!L) return;
-  detail::RunningScope scope(L);
+  // Every component, timer and callback comes through here, often thousands of times a frame: nothing on
+  // this path allocates, looks the state up or counts shared owners. Nothing of *this is used after the
+  // call either, since the call may release this very reference.
+  detail::StateCore* core = LiveCore();
+  if (!core) return;
+  lua_State* L = core->L;
+  detail::RunningScope scope(core);
   const int base = lua_gettop(L);
-  Push(L);
+  // Handler below the function, so the pcall needs no insert and settop(base) removes both.
+  detail::PushTracebackHandler(L, core);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, Ref());
   try {
     for (const LuaArg& arg : args) arg.Push(L);
   } catch (...) {
     lua_settop(L, base);
     throw;
   }
-  detail::ProtectedCall(L, static_cast<int>(args.size()), nresults < 0 ? LUA_MULTRET : nresults);
-  const int top = lua_gettop(L);
+  if (lua_pcall(L, static_cast<int>(args.size()), nresults < 0 ? LUA_MULTRET : nresults, base + 1) != 0) {
+    detail::ThrowCallError(L, base);
+  }
   if (results) {
-    results->reserve(results->size() + static_cast<size_t>(top - base));
-    for (int i = base + 1; i <= top; ++i) results->push_back(detail::ToLuaValue(L, i));
+    const int top = lua_gettop(L);
+    results->reserve(results->size() + static_cast<size_t>(top - base - 1));
+    for (int i = base + 2; i <= top; ++i) results->push_back(detail::ToLuaValue(L, i));
   }
   lua_settop(L, base);
 }

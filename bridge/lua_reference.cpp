@@ -47,7 +47,7 @@ LuaReference::~LuaReference() {
 }
 
 bool LuaReference::IsAlive() const {
-  return ref_ != LUA_NOREF && ref_ != LUA_REFNIL && Usable(core_);
+  return LiveCore() != nullptr;
 }
 
 void LuaReference::Dispose() {
@@ -70,8 +70,10 @@ bool LuaReference::operator==(const LuaReference& other) const {
 }
 
 void LuaReference::Push(lua_State* L) const {
-  // A reference of another state cannot cross; it reads as nil there.
-  if (IsAlive() && L && detail::CoreOf(L) == core_.get()) {
+  // A reference of another state cannot cross; it reads as nil there. The main thread of its own state
+  // is told apart without the registry lookup a coroutine of that state needs.
+  const detail::StateCore* core = LiveCore();
+  if (core && L && (L == core->L || detail::CoreOf(L) == core)) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   } else {
     lua_pushnil(L);

@@ -36,6 +36,12 @@ class LuaReference {
   static LuaReference FromStack(lua_State* L, int index);
   lua_State* State() const;
 
+ protected:
+  // The core when the reference is alive, else null: the call path's one check. Defined inline in
+  // bridge/state_core.h, which every user includes.
+  inline detail::StateCore* LiveCore() const;
+  int Ref() const { return ref_; }
+
  private:
   std::shared_ptr<detail::StateCore> core_;
   int ref_ = -2;  // no reference

@@ -43,7 +43,7 @@ void PushPath(lua_State* L, std::string_view path) {
 }
 }  // namespace
 
-LuaState::LuaState() : core_(std::make_shared<detail::StateCore>()) {
+LuaState::LuaState() : core_(detail::NewCore()) {
   lua_State* L = luaL_newstate();
   if (!L) throw std::runtime_error("Lua state creation failed: out of memory");
   core_->L = L;
@@ -87,7 +87,7 @@ ScriptLoader* LuaState::Loader() const {
 void LuaState::OpenLibrary(const char* name, int (*open)(lua_State*)) {
   lua_State* L = this->L();
   if (!L) throw LuaError("Lua state is closed", "");
-  detail::RunningScope scope(L);
+  detail::RunningScope scope(core_.get());
   const int base = lua_gettop(L);
   lua_pushcfunction(L, open);
   lua_pushstring(L, name);
@@ -104,7 +104,7 @@ void LuaState::OpenLibrary(const char* name, int (*open)(lua_State*)) {
 void LuaState::DoFile(const std::string& fileName) {
   lua_State* L = this->L();
   if (!L) throw LuaError("Lua state is closed", "");
-  detail::RunningScope scope(L);
+  detail::RunningScope scope(core_.get());
   const int base = lua_gettop(L);
   detail::LoadScript(L, Loader(), fileName);  // throws LuaError with the stack as it was
   detail::ProtectedCall(L, 0, 0);
@@ -114,7 +114,7 @@ void LuaState::DoFile(const std::string& fileName) {
 LuaValue LuaState::Require(const std::string& moduleName) {
   lua_State* L = this->L();
   if (!L) throw LuaError("Lua state is closed", "");
-  detail::RunningScope scope(L);
+  detail::RunningScope scope(core_.get());
   const int base = lua_gettop(L);
   lua_getglobal(L, "require");
   lua_pushlstring(L, moduleName.data(), moduleName.size());
@@ -127,7 +127,7 @@ LuaValue LuaState::Require(const std::string& moduleName) {
 std::vector<LuaValue> LuaState::DoString(std::string_view code, const std::string& chunkName) {
   lua_State* L = this->L();
   if (!L) throw LuaError("Lua state is closed", "");
-  detail::RunningScope scope(L);
+  detail::RunningScope scope(core_.get());
   const int base = lua_gettop(L);
   if (luaL_loadbuffer(L, code.data(), code.size(), chunkName.c_str()) != 0) {
     std::string message = detail::ErrorText(L, -1);
@@ -200,6 +200,8 @@ void RegisterCore(lua_State* L, StateCore* core) {
   lua_pushlightuserdata(L, &g_ownerKey);
   lua_pushlightuserdata(L, core);
   lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_pushcfunction(L, TracebackHandler);
+  core->tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
 void CloseNow(StateCore& core) {
@@ -208,18 +210,27 @@ void CloseNow(StateCore& core) {
   core.alive = false;
   core.closePending = false;
   core.L = nullptr;
+  core.tracebackRef = LUA_NOREF;
   if (L) lua_close(L);
 }
 
-RunningScope::RunningScope(lua_State* L) {
-  if (StateCore* core = CoreOf(L)) {
-    core_ = core->shared_from_this();
-    ++core_->running;
-  }
+std::shared_ptr<StateCore> NewCore() {
+  return std::shared_ptr<StateCore>(new StateCore, [](StateCore* core) {
+    if (core->running > 0) {
+      core->orphaned = true;
+    } else {
+      delete core;
+    }
+  });
 }
 
-RunningScope::~RunningScope() {
-  if (core_ && --core_->running == 0 && core_->closePending) CloseNow(*core_);
+void RunningScope::Finish(StateCore* core) {
+  // Counted as running again while closing, so that a reference released by a finalizer during the
+  // close cannot free the core under this call.
+  ++core->running;
+  if (core->closePending) CloseNow(*core);
+  --core->running;
+  if (core->orphaned) delete core;
 }
 
 }  // namespace detail

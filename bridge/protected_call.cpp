@@ -31,15 +31,9 @@ int TracebackHandler(lua_State* L) {
   return 1;
 }
 
-void ProtectedCall(lua_State* L, int nargs, int nresults) {
-  const int functionIndex = lua_gettop(L) - nargs;
-  lua_pushcfunction(L, TracebackHandler);
-  lua_insert(L, functionIndex);
-  const int status = lua_pcall(L, nargs, nresults, functionIndex);
-  lua_remove(L, functionIndex);
-  if (status == 0) return;
+void ThrowCallError(lua_State* L, int restoreTop) {
   std::string text = ErrorText(L, -1);
-  lua_pop(L, 1);
+  lua_settop(L, restoreTop);
   std::string traceback;
   const size_t mark = text.find(kTracebackMark);
   if (mark != std::string::npos) {
@@ -47,6 +41,15 @@ void ProtectedCall(lua_State* L, int nargs, int nresults) {
     text.resize(mark);
   }
   throw LuaError(std::move(text), std::move(traceback));
+}
+
+void ProtectedCall(lua_State* L, int nargs, int nresults) {
+  const int functionIndex = lua_gettop(L) - nargs;
+  PushTracebackHandler(L, CoreOf(L));
+  lua_insert(L, functionIndex);
+  const int status = lua_pcall(L, nargs, nresults, functionIndex);
+  if (status != 0) ThrowCallError(L, functionIndex - 1);
+  lua_remove(L, functionIndex);
 }
 
 }  // namespace bridge::detail

@@ -6,39 +6,68 @@
 #include <memory>
 #include <string>
 
+#include "bridge/lua_reference.h"
+
 namespace bridge {
 class LuaState;
 namespace detail {
 
+// Main-thread only, like the state itself.
 struct StateCore : std::enable_shared_from_this<StateCore> {
   lua_State* L = nullptr;
   LuaState* owner = nullptr;  // null once the LuaState object is gone
   bool alive = false;         // false from the moment a close is asked for
   int running = 0;            // C++ calls into Lua in progress
   bool closePending = false;
+  // The last owner let go while a call was still running; the outermost call frees the core.
+  bool orphaned = false;
+  // Registry slot of the traceback handler, made once per state so calls allocate nothing.
+  int tracebackRef = LUA_NOREF;
 };
 
+// A new core whose release waits for the calls still running on it (see RunningScope).
+std::shared_ptr<StateCore> NewCore();
 // The core of a raw state (null for a foreign one).
 StateCore* CoreOf(lua_State* L);
+// Records the core in the state's registry and stores the state's traceback handler.
 void RegisterCore(lua_State* L, StateCore* core);
 // Closes now; references read as dead from here on.
 void CloseNow(StateCore& core);
 
 // Held by every C++ entry into Lua code. A close asked for while Lua runs (by C++ code a script called)
-// waits until the outermost entry has returned, instead of freeing the state under the running code.
+// waits until the outermost entry has returned, instead of freeing the state under the running code; so
+// does the core itself when its last owner (reference or state) goes during the call. Counting instead of
+// holding a shared_ptr keeps the call path free of atomic reference counting.
 class RunningScope {
  public:
-  explicit RunningScope(lua_State* L);
-  ~RunningScope();
+  explicit RunningScope(StateCore* core) : core_(core) {
+    if (core_) ++core_->running;
+  }
+  ~RunningScope() {
+    if (core_ && --core_->running == 0 && (core_->closePending || core_->orphaned)) Finish(core_);
+  }
   RunningScope(const RunningScope&) = delete;
   RunningScope& operator=(const RunningScope&) = delete;
 
  private:
-  std::shared_ptr<StateCore> core_;
+  // The outermost call has returned: the close asked for meanwhile, then the release.
+  static void Finish(StateCore* core);
+  StateCore* core_;
 };
 
 // Message handler for protected calls: the error as text followed by "\nstack traceback:...".
 int TracebackHandler(lua_State* L);
+// Pushes the state's traceback handler (a new closure only for a state without a core).
+inline void PushTracebackHandler(lua_State* L, const StateCore* core) {
+  if (core && core->tracebackRef != LUA_NOREF) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, core->tracebackRef);
+  } else {
+    lua_pushcfunction(L, TracebackHandler);
+  }
+}
+// Turns the error value on top into a LuaError (message and traceback apart), after setting the top to
+// `restoreTop`.
+[[noreturn]] void ThrowCallError(lua_State* L, int restoreTop);
 // Runs the function (and its arguments) on top of the stack under TracebackHandler; throws LuaError
 // with the stack restored to below the function.
 void ProtectedCall(lua_State* L, int nargs, int nresults);
@@ -46,4 +75,10 @@ void ProtectedCall(lua_State* L, int nargs, int nresults);
 std::string ErrorText(lua_State* L, int index);
 
 }  // namespace detail
+
+inline detail::StateCore* LuaReference::LiveCore() const {
+  detail::StateCore* core = core_.get();
+  return ref_ != LUA_NOREF && ref_ != LUA_REFNIL && core && core->alive && core->L ? core : nullptr;
+}
+
 }  // namespace bridge
