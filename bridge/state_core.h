@@ -16,7 +16,7 @@ namespace detail {
 struct StateCore : std::enable_shared_from_this<StateCore> {
   lua_State* L = nullptr;
   LuaState* owner = nullptr;  // null once the LuaState object is gone
-  bool alive = false;         // false from the moment a close is asked for
+  bool alive = false;         // false from the moment a close is asked for; true implies L is set
   int running = 0;            // C++ calls into Lua in progress
   bool closePending = false;
   // The last owner let go while a call was still running; the outermost call frees the core.
@@ -78,7 +78,8 @@ std::string ErrorText(lua_State* L, int index);
 
 inline detail::StateCore* LuaReference::LiveCore() const {
   detail::StateCore* core = core_.get();
-  return ref_ != LUA_NOREF && ref_ != LUA_REFNIL && core && core->alive && core->L ? core : nullptr;
+  // Registry slots are positive; LUA_NOREF and LUA_REFNIL are the only negatives a reference holds.
+  return ref_ >= 0 && core && core->alive ? core : nullptr;
 }
 
 }  // namespace bridge
