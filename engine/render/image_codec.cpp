@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cctype>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,52 @@ void CheckPixels(int width, int height, std::span<const std::uint8_t> rgba) {
   }
 }
 
-DecodedImage DecodePng(std::span<const std::uint8_t> bytes) {
+constexpr std::size_t kPngSignatureSize = 8;
+
+std::uint32_t ReadBigEndian32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// Critical chunks, and the small fixed-size ancillary ones that change the decoded pixels.
+bool ShapesPixels(const std::uint8_t* type) {
+  static constexpr const char* kAncillary[] = {"tRNS", "gAMA", "cHRM", "sRGB", "sBIT", "bKGD"};
+  if ((type[0] & 0x20) == 0) return true;  // critical: libpng must see it, known or not
+  for (const char* name : kAncillary) {
+    if (std::memcmp(type, name, 4) == 0) return true;
+  }
+  return false;
+}
+
+// Only the chunks that shape the pixels reach libpng. The system's libpng takes a chunk's declared length
+// at its word (up to 2 GB from a file of a few bytes) and inflates compressed text and profile chunks
+// without a limit; with those filtered out here, what a hostile file can make the decoder allocate is
+// bounded by the file's own size and by the picture size checked below.
+std::vector<std::uint8_t> PixelChunksOnly(std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> out;
+  out.reserve(bytes.size());
+  out.insert(out.end(), bytes.begin(), bytes.begin() + kPngSignatureSize);
+  std::size_t at = kPngSignatureSize;
+  while (bytes.size() - at >= 12) {
+    const std::uint8_t* chunk = bytes.data() + at;
+    const std::uint32_t length = ReadBigEndian32(chunk);
+    if (length > bytes.size() - at - 12) {
+      std::string type(chunk + 4, chunk + 8);
+      for (char& c : type) c = std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+      throw ImageCodecError("png decode failed: chunk '" + type + "' claims " + std::to_string(length) +
+                            " bytes, more than the file holds");
+    }
+    const std::size_t total = 12 + std::size_t{length};
+    if (ShapesPixels(chunk + 4)) out.insert(out.end(), chunk, chunk + total);
+    at += total;
+    if (std::memcmp(chunk + 4, "IEND", 4) == 0) return out;  // what follows the end is not the picture's
+  }
+  // A cut chunk header is left for libpng to report, as it reports any other truncation.
+  out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+  return out;
+}
+
+DecodedImage DecodePng(std::span<const std::uint8_t> file) {
+  const std::vector<std::uint8_t> bytes = PixelChunksOnly(file);
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

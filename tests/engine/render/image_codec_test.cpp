@@ -111,6 +111,79 @@ TEST(RenderImageCodec, BadInputIsAClearError) {
   }
 }
 
+// A chunk with a correct checksum, to splice into an encoded file right after its header chunk.
+std::vector<std::uint8_t> Chunk(const char* type, const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> out;
+  auto put32 = [&](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+  };
+  put32(static_cast<std::uint32_t>(data.size()));
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  put32(static_cast<std::uint32_t>(crc32(0, out.data() + 4, static_cast<uInt>(4 + data.size()))));
+  return out;
+}
+
+std::vector<std::uint8_t> AfterHeader(std::vector<std::uint8_t> png, const std::vector<std::uint8_t>& extra) {
+  constexpr std::size_t kHeaderEnd = 8 + 12 + 13;  // signature, then the header chunk
+  png.insert(png.begin() + kHeaderEnd, extra.begin(), extra.end());
+  return png;
+}
+
+std::vector<std::uint8_t> Deflated(std::size_t zeros) {
+  std::vector<std::uint8_t> plain(zeros, 0);
+  uLongf size = compressBound(static_cast<uLong>(plain.size()));
+  std::vector<std::uint8_t> out(size);
+  EXPECT_EQ(compress2(out.data(), &size, plain.data(), static_cast<uLong>(plain.size()), 9), Z_OK);
+  out.resize(size);
+  return out;
+}
+
+TEST(RenderImageCodec, PngChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeDecoding) {
+  // A downloaded file of a few dozen bytes once made the decoder ask for 1.9 GB for this text chunk.
+  std::vector<std::uint8_t> bytes = AfterHeader(engine::EncodePng(3, 3, Gradient(3, 3)),
+                                                {0x73, 0x52, 0x47, 0x42, 'i', 'T', 'X', 't', 0, 0, 0, 0});
+  bytes.resize(8 + 12 + 13 + 40);
+  try {
+    DecodeImage(bytes);
+    FAIL() << "decoded a file whose chunk runs past its end";
+  } catch (const ImageCodecError& e) {
+    EXPECT_STREQ(e.what(),
+                 "png decode failed: chunk 'iTXt' claims 1934772034 bytes, more than the file holds");
+  }
+}
+
+TEST(RenderImageCodec, PngTextAndProfileChunksLeaveThePictureAsItIs) {
+  const auto rgba = Gradient(5, 4);
+  const auto png = engine::EncodePng(5, 4, rgba);
+  std::vector<std::uint8_t> ztxt = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+  const auto bomb = Deflated(std::size_t{32} << 20);  // inflates to 32 MB of text nobody asked for
+  ztxt.insert(ztxt.end(), bomb.begin(), bomb.end());
+  std::vector<std::uint8_t> iccp = {'p', 'r', 'o', 'f', 'i', 'l', 'e', 0, 0};
+  iccp.insert(iccp.end(), bomb.begin(), bomb.end());
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"plain text", AfterHeader(png, Chunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'}))},
+      {"compressed text", AfterHeader(png, Chunk("zTXt", ztxt))},
+      {"colour profile", AfterHeader(png, Chunk("iCCP", iccp))},
+      {"unknown ancillary chunk", AfterHeader(png, Chunk("zzZz", {1, 2, 3}))},
+      {"bytes after the end chunk",
+       [&] {
+         auto b = png;
+         b.insert(b.end(), {0xFF, 0xFF, 0xFF, 0xFF, 'j', 'u', 'n', 'k'});
+         return b;
+       }()},
+  };
+  for (const Case& c : cases) {
+    const auto image = DecodeImage(c.bytes);
+    EXPECT_EQ(image.width, 5) << c.what;
+    EXPECT_EQ(image.height, 4) << c.what;
+    EXPECT_EQ(image.rgba, rgba) << c.what;
+  }
+}
+
 TEST(RenderImageCodec, EncodersRefuseMismatchedBuffers) {
   const auto rgba = Gradient(4, 4);
   EXPECT_THROW(engine::EncodePng(5, 4, rgba), ImageCodecError);
