@@ -11,11 +11,6 @@ void CorvaneManager::DestroyNow() {
   engine::Component::DestroyNow();
 }
 
-CorvaneAppFacade* CorvaneManager::facade() {
-  if (m_Facade == nullptr) m_Facade = &CorvaneAppFacade::Instance();
-  return m_Facade;
-}
-
 void CorvaneManager::RegisterMessage(IView* view, const std::vector<std::string>& messages) {
   if (view == nullptr || messages.empty()) return;
   Controller::Instance()->RegisterViewCommand(view, messages);
