@@ -1,14 +1,8 @@
 #include "tests/tools/pack/pack_fixture.h"
 
-#include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -16,24 +10,10 @@
 
 #include "corvane_build_settings.h"
 #include "framework/io/codec_util.h"
+#include "tests/support/files.h"
 
 namespace corvane::pack::testing {
 namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
-  static std::atomic<int> counter{0};
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  path_ = fs::temp_directory_path() /
-          ("corvane-pack-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-           (info != nullptr ? info->name() : "fixture"));
-  fs::remove_all(path_);
-  fs::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
@@ -72,9 +52,8 @@ ToolRun RunPack(const std::vector<std::string>& args) {
   std::string command = Quote(CORVANE_PACK_EXE);
   for (const std::string& arg : args) command += " " + Quote(arg);
   command += " >" + Quote((logs / "out").string()) + " 2>" + Quote((logs / "err").string());
-  const int status = std::system(command.c_str());
   ToolRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.exitCode = corvane_test::Shell(command);
   run.out = ReadFile(logs / "out");
   run.err = ReadFile(logs / "err");
   return run;

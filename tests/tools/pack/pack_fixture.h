@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace corvane::pack::testing {
 
 struct ToolRun {
@@ -15,15 +17,9 @@ struct ToolRun {
 };
 
 // A fresh folder per test, removed afterwards.
-class TempFolder {
+class TempFolder : public corvane_test::TempDir {
  public:
-  TempFolder();
-  ~TempFolder();
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
+  TempFolder() : TempDir("corvane-pack") {}
 };
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);

@@ -1,12 +1,11 @@
 #include <gmock/gmock.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -22,27 +21,18 @@ struct RunResult {
 // Runs a player binary with stderr captured in a file.
 RunResult RunBinary(const std::string& binary, const std::string& args, const fs::path& work) {
   fs::path errFile = work / "stderr.txt";
-  std::string cmd = binary + " " + args + " 2>" + errFile.string() + " >/dev/null";
-  int status = std::system(cmd.c_str());
   RunResult r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(errFile);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.err = ss.str();
+  r.code = corvane_test::Shell(binary + " " + args + " 2>" + errFile.string() + " >/dev/null");
+  r.err = corvane_test::ReadText(errFile);
   return r;
 }
 
 class PlayerTest : public ::testing::Test {
  protected:
-  PlayerTest() {
-    dir = fs::temp_directory_path() / ("player-test-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+  PlayerTest() : dir(temp_.path()) {
     fs::create_directories(dir / "data");
     fs::create_directories(dir / "persistent");
   }
-  ~PlayerTest() override { fs::remove_all(dir); }
 
   void Mode(const std::string& mode) { std::ofstream(dir / "data" / "mode.txt") << mode; }
   std::string Dirs() const {
@@ -50,6 +40,7 @@ class PlayerTest : public ::testing::Test {
   }
   RunResult Game(const std::string& extra) { return RunBinary(TEST_GAME_PLAYER, Dirs() + " " + extra, dir); }
 
+  corvane_test::TempDir temp_{"player-test"};
   fs::path dir;
 };
 

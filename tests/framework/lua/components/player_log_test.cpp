@@ -1,29 +1,19 @@
 // The player over a packed game: a behaviour whose Update fails leaves the failure in game.log with the
 // Lua message, and the frame loop goes on (the entries after it only miss the failing frame).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-int Shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using corvane_test::ReadText;
+using corvane_test::Shell;
 
 constexpr const char* kMain = R"lua(
 local frames, ticks = 0, 0
@@ -40,8 +30,8 @@ end})
 )lua";
 
 TEST(LuaComponentsPlayerTest, AFailingUpdateIsInGameLogAndTheLoopGoesOn) {
-  const fs::path dir = fs::temp_directory_path() / ("corvane-luacomp-player-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const corvane_test::TempDir temp("corvane-luacomp-player");
+  const fs::path& dir = temp.path();
   fs::create_directories(dir / "src");
   fs::create_directories(dir / "data");
   fs::create_directories(dir / "persistent");
@@ -60,7 +50,6 @@ TEST(LuaComponentsPlayerTest, AFailingUpdateIsInGameLogAndTheLoopGoesOn) {
   const std::string line = log.substr(at, log.find('\n', at) - at);
   EXPECT_NE(line.find("Main.lua:6: update went wrong"), std::string::npos) << line;
   EXPECT_EQ(log.find("#ERROR#", at + 1), std::string::npos) << "one failure, one record:\n" << log;
-  fs::remove_all(dir);
 }
 
 }  // namespace

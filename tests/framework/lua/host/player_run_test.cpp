@@ -1,48 +1,32 @@
 // The real tools end to end: corvane-pack packs a game, corvane-player boots it and plays it headless.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 #include "tools/pack/scripts/script_codec.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-int Shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using corvane_test::ReadText;
+using corvane_test::Shell;
 
 class PlayerRunTest : public ::testing::Test {
  protected:
-  PlayerRunTest()
-      : dir_(fs::temp_directory_path() / ("corvane-player-run-" + std::to_string(::getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(dir_);
+  PlayerRunTest() : dir_(temp_.path()) {
     fs::create_directories(dir_ / "src");
     fs::create_directories(dir_ / "data");
     fs::create_directories(dir_ / "persistent");
   }
-  ~PlayerRunTest() override { fs::remove_all(dir_); }
 
   void Write(const std::string& name, const std::string& text) {
-    fs::create_directories((dir_ / "src" / name).parent_path());
-    std::ofstream(dir_ / "src" / name, std::ios::binary) << text;
+    corvane_test::WriteText(dir_ / "src" / name, text);
   }
   int Pack(const fs::path& src, const std::string& flags = "") {
     return Shell(std::string(CORVANE_PACK) + " scripts " + src.string() + " " + (dir_ / "data").string() +
@@ -56,6 +40,7 @@ class PlayerRunTest : public ::testing::Test {
   std::string GameLog() const { return ReadText(dir_ / "persistent" / "Log" / "game.log"); }
   std::string PlayerErr() const { return ReadText(dir_ / "player.err"); }
 
+  corvane_test::TempDir temp_{"corvane-player-run"};
   fs::path dir_;
 };
 

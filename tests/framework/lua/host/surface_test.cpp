@@ -3,22 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/framework/lua/host/host_fixture.h"
+#include "tests/support/files.h"
 
 namespace CorvaneFramework::testing {
 namespace {
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using corvane_test::ReadText;
 
 class LuaSurfaceTest : public ::testing::Test {
  protected:
