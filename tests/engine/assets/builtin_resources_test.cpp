@@ -3,30 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
+
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
 
 class BuiltinResourcesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("builtin-" + std::to_string(std::random_device{}()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   void Write(const std::string& relative, const std::string& bytes) {
-    const auto file = dir_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
+    corvane_test::WriteText(dir_ / relative, bytes);
   }
 
-  std::filesystem::path dir_;
+  corvane_test::TempDir temp_{"builtin"};
+  std::filesystem::path dir_ = temp_.path();
   BuiltinResources registry_;
 };
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
 #include "engine/core/scene_object.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -52,21 +52,14 @@ std::string Wave(int channels, int frequency, double seconds) {
 
 class AudioTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("audio-" + std::to_string(std::random_device{}()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_ / "Sound");
-  }
-  void TearDown() override {
-    BuiltinResources::Shared().SetFolder({});
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { std::filesystem::create_directories(dir_ / "Sound"); }
+  void TearDown() override { BuiltinResources::Shared().SetFolder({}); }
   std::filesystem::path WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
     return dir_ / name;
   }
-  std::filesystem::path dir_;
+  corvane_test::TempDir temp_{"audio"};
+  std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(AudioTest, WaveFilesGiveTheirLength) {

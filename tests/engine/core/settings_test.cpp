@@ -4,26 +4,20 @@
 #include <fstream>
 
 #include "tests/engine/core/test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  SettingsTest() {
-    dir = std::filesystem::temp_directory_path() /
-          ("engine-settings-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  ~SettingsTest() override { std::filesystem::remove_all(dir); }
   EngineConfig Config() {
     EngineConfig c;
     c.paths = {dir, dir, dir};
     return c;
   }
-  std::filesystem::path dir;
+  corvane_test::TempDir temp_{"engine-settings"};
+  std::filesystem::path dir = temp_.path();
 };
 
 TEST_F(SettingsTest, ValuesSurviveAnEngineRestart) {

@@ -1,7 +1,6 @@
 #include "engine/host/host.h"
 
 #include <gmock/gmock.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/host/host_stand_in.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine::host {
 namespace {
@@ -19,9 +19,6 @@ using ::testing::ElementsAre;
 class HostTest : public ::testing::Test {
  protected:
   HostTest() {
-    dir = fs::temp_directory_path() / ("engine-host-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
     fs::create_directories(dir / "packaged" / "sub");
     std::ofstream(dir / "packaged" / "sub" / "a.txt") << "packaged text";
     std::ofstream(dir / "plain.bin", std::ios::binary) << std::string("\x00\x01\xff", 3);
@@ -31,11 +28,9 @@ class HostTest : public ::testing::Test {
     engine = std::make_unique<Engine>(config);
     engine->GetConsole().Subscribe([this](const ConsoleMessage& m) { messages.push_back(m.text); });
   }
-  ~HostTest() override {
-    engine.reset();
-    fs::remove_all(dir);
-  }
-  fs::path dir;
+  ~HostTest() override { engine.reset(); }
+  corvane_test::TempDir temp_{"engine-host"};
+  fs::path dir = temp_.path();
   std::vector<std::string> messages;
   std::unique_ptr<Engine> engine;
 };

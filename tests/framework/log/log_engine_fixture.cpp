@@ -1,16 +1,8 @@
 #include "tests/framework/log/log_engine_fixture.h"
 
-#include <unistd.h>
-
 namespace CorvaneFramework::testing {
 
 void LogEngineTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  dir_ = std::filesystem::temp_directory_path() /
-         (std::string("corvane_logengine_") + std::to_string(::getpid()) + "_" + info->test_suite_name() +
-          "_" + info->name());
-  std::filesystem::remove_all(dir_);
-  std::filesystem::create_directories(dir_);
   engine::EngineConfig config;
   config.paths = {dir_ / "data", dir_ / "data", dir_ / "persistent"};
   config.persistentSettings = false;
@@ -34,8 +26,6 @@ void LogEngineTest::TearDown() {
   log.SetErrorLogCallFunc(nullptr);
   engine_->GetConsole().Unsubscribe(subscription_);
   engine_.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
 }
 
 std::vector<ConsoleLine> LogEngineTest::TakeConsole() {

@@ -13,6 +13,7 @@
 #include "engine/core/console.h"
 #include "engine/core/engine.h"
 #include "framework/log/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace CorvaneFramework::testing {
 
@@ -49,7 +50,8 @@ class LogEngineTest : public ::testing::Test {
   // Console messages of the test that the logger wrote (exceptions and asserts a test raised excluded).
   std::vector<ConsoleLine> TakeConsole();
 
-  std::filesystem::path dir_;
+  corvane_test::TempDir temp_{"corvane_logengine"};
+  std::filesystem::path dir_ = temp_.path();
   std::unique_ptr<engine::Engine> engine_;
   std::shared_ptr<CaptureAppender> capture_ = std::make_shared<CaptureAppender>();
 

@@ -1,7 +1,5 @@
 #include "tests/framework/log/log_test_files.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -54,15 +52,12 @@ void ExpectRecordLine(const std::string& line, const std::string& tag, const std
 }
 
 void LogDirTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  dir_ = std::filesystem::temp_directory_path() / (std::string("corvane_log_") + std::to_string(::getpid()) +
-                                                   "_" + info->test_suite_name() + "_" + info->name());
-  std::filesystem::remove_all(dir_);
-  std::filesystem::create_directories(dir_);
+  temp_.emplace("corvane_log");
+  dir_ = temp_->path();
 }
 
 void LogDirTest::TearDown() {
-  std::filesystem::remove_all(dir_);
+  temp_.reset();
 }
 
 }  // namespace CorvaneFramework::testing

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace CorvaneFramework::testing {
 
@@ -25,6 +28,9 @@ class LogDirTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   std::filesystem::path dir_;
+
+ private:
+  std::optional<corvane_test::TempDir> temp_;
 };
 
 }  // namespace CorvaneFramework::testing

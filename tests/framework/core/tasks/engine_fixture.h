@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -12,17 +11,13 @@
 #include "engine/core/console.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "tests/support/temp_dir.h"
 
 namespace tasks_test {
 
 class EngineFixture : public testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() / ("corvane_tasks_" + std::to_string(::getpid()) + "_" +
-                                                     info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     engine::EngineConfig config;
     config.paths = {dir_ / "data", dir_ / "data", dir_ / "persistent"};
     config.persistentSettings = false;
@@ -34,8 +29,6 @@ class EngineFixture : public testing::Test {
   void TearDown() override {
     engine_->GetConsole().Unsubscribe(consoleSubscription_);
     engine_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   void Step(int frames = 1, float dt = 0.25f) {
@@ -46,7 +39,7 @@ class EngineFixture : public testing::Test {
   const std::vector<std::string>& Exceptions() const { return exceptions_; }
 
  private:
-  std::filesystem::path dir_;
+  corvane_test::TempDir dir_{"corvane_tasks"};
   std::unique_ptr<engine::Engine> engine_;
   engine::SubscriberId consoleSubscription_ = 0;
   std::vector<std::string> exceptions_;

@@ -1,12 +1,13 @@
 #include "framework/io/codec_util.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace CorvaneFramework {
 namespace {
@@ -25,20 +26,13 @@ std::string KeyText(const std::vector<std::uint8_t>& bytes) {
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("codec_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Write(const std::string& name, const std::string& content) {
     const auto path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
+    corvane_test::WriteText(path, content);
     return path.string();
   }
-  std::filesystem::path dir_;
+  corvane_test::TempDir temp_{"codec"};
+  std::filesystem::path dir_ = temp_.path();
 };
 
 TEST(CodecDigest, TextDigestsInBase64) {

@@ -1,17 +1,19 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/io/file_utils.h"
 #include "framework/log/log.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace corvane_test {
 
@@ -47,36 +49,27 @@ class FileUtilsTest : public ::testing::Test {
  public:
   void SetUp() override {
     CorvaneFramework::FileUtils::ResetState();
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name) c = c == '/' ? '_' : c;
-    root_ =
-        std::filesystem::temp_directory_path() / ("corvane_files_" + std::to_string(::getpid()) + "_" + name);
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
+    temp_.emplace("corvane_files");
+    root_ = temp_->path();
     log_ = std::make_shared<CapturingAppender>();
     CorvaneFramework::Log::Instance().SetLogAppender(log_);
   }
   void TearDown() override {
     CorvaneFramework::FileUtils::ResetState();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    temp_.reset();
   }
 
   // An absolute path below the test's directory, as a string.
   std::string P(const std::string& relative) const { return (root_ / relative).string(); }
 
-  static void Write(const std::string& path, const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static void Write(const std::string& path, const std::string& content) { WriteText(path, content); }
+  static std::string Read(const std::string& path) { return ReadText(path); }
 
   std::filesystem::path root_;
   std::shared_ptr<CapturingAppender> log_;
+
+ private:
+  std::optional<TempDir> temp_;
 };
 
 }  // namespace corvane_test

@@ -1,9 +1,7 @@
 #include "tests/framework/lua/host/host_fixture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <fstream>
 #include <stdexcept>
 
@@ -21,6 +19,7 @@
 #include "framework/lua/script_bindings.h"
 #include "framework/network/socket/socket_bindings.h"
 #include "framework/update/version.h"
+#include "tests/support/files.h"
 #include "tools/pack/scripts/script_codec.h"
 #include "tools/pack/scripts/script_packer.h"
 #include "tools/pack/scripts/support_scripts.h"
@@ -53,10 +52,6 @@ int RecordedLog::Count(const std::string& tag, const std::string& text) const {
 }
 
 LuaHost::LuaHost() : log_(std::make_shared<RecordedLog>()) {
-  static std::atomic<int> counter{0};
-  root_ = fs::temp_directory_path() /
-          ("corvane-luahost-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(root_);
   data_ = root_ / "data";
   persistent_ = root_ / "persistent";
   fs::create_directories(data_);
@@ -95,17 +90,12 @@ LuaHost::~LuaHost() {
   engine_.reset();
   Facade::ClearManagers();
   FileUtils::ResetState();
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
 }
 
 void LuaHost::Pack(const Sources& sources, PackFlags flags) {
   const fs::path src = root_ / "src";
   fs::remove_all(src);
-  for (const auto& [name, text] : sources) {
-    fs::create_directories((src / name).parent_path());
-    std::ofstream(src / name, std::ios::binary) << text;
-  }
+  for (const auto& [name, text] : sources) corvane_test::WriteText(src / name, text);
   corvane::pack::ScriptPackOptions options{src, data_, flags.source, !flags.encrypted, false};
   std::vector<std::string> errors;
   auto scripts = corvane::pack::BuildScripts(options, corvane::pack::SupportScripts(), errors);

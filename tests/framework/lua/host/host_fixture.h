@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "framework/log/log_appender.h"
 #include "framework/lua/lua_manager.h"
+#include "tests/support/temp_dir.h"
 
 namespace CorvaneFramework::testing {
 
@@ -64,7 +65,8 @@ class LuaHost {
   std::vector<std::string> Console(engine::MessageType type);
 
  private:
-  std::filesystem::path root_, data_, persistent_;
+  corvane_test::TempDir root_{"corvane-luahost"};
+  std::filesystem::path data_, persistent_;
   std::shared_ptr<RecordedLog> log_;
   std::unique_ptr<engine::Engine> engine_;
   engine::SubscriberId subscriber_ = 0;

@@ -1,14 +1,12 @@
 #include "tests/framework/lua/loader/loader_fixture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <fstream>
 #include <stdexcept>
 
 #include "framework/io/file_utils.h"
 #include "framework/log/log.h"
+#include "tests/support/files.h"
 #include "tools/pack/scripts/script_codec.h"
 
 namespace CorvaneFramework::testing {
@@ -33,11 +31,6 @@ std::vector<std::string> CapturedLog::Lines(const std::string& tag) const {
 }
 
 LoaderFixture::LoaderFixture() : log_(std::make_shared<CapturedLog>()) {
-  static std::atomic<int> counter{0};
-  dir_ = fs::temp_directory_path() /
-         ("corvane-loader-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(dir_);
-  fs::create_directories(dir_);
   FileUtils::ResetState();
   FileUtils::AddLuaSearchPath(dir_.string(), false);
   Log::Instance().SetLogAppender(log_);
@@ -45,16 +38,11 @@ LoaderFixture::LoaderFixture() : log_(std::make_shared<CapturedLog>()) {
 
 LoaderFixture::~LoaderFixture() {
   FileUtils::ResetState();
-  std::error_code ignored;
-  fs::remove_all(dir_, ignored);
 }
 
 void LoaderFixture::Pack(const std::vector<std::pair<std::string, std::string>>& sources, ScriptFiles files) {
   fs::path src = dir_ / "src";
-  for (const auto& [name, text] : sources) {
-    fs::create_directories((src / name).parent_path());
-    std::ofstream(src / name, std::ios::binary) << text;
-  }
+  for (const auto& [name, text] : sources) corvane_test::WriteText(src / name, text);
   corvane::pack::ScriptPackOptions options{src, dir_, files.source, !files.encrypted, false};
   std::vector<std::string> errors;
   auto scripts = corvane::pack::BuildScripts(options, {}, errors);

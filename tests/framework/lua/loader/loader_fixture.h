@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/log/log_appender.h"
+#include "tests/support/temp_dir.h"
 #include "tools/pack/scripts/script_packer.h"
 
 namespace CorvaneFramework::testing {
@@ -44,7 +45,8 @@ class LoaderFixture {
   std::filesystem::path StoredPath(const std::string& logicalName) const;
 
  private:
-  std::filesystem::path dir_;
+  corvane_test::TempDir temp_{"corvane-loader"};
+  std::filesystem::path dir_ = temp_.path();
   std::shared_ptr<CapturedLog> log_;
 };
 
