@@ -13,25 +13,12 @@
 #include "engine/core/console.h"
 #include "engine/core/engine.h"
 #include "framework/log/log.h"
+#include "tests/support/recording_appender.h"
 #include "tests/support/temp_dir.h"
 
 namespace CorvaneFramework::testing {
 
-class CaptureAppender : public ILogAppender {
- public:
-  void Log(LogData logData) override {
-    std::lock_guard lock(mutex_);
-    records_.push_back(std::move(logData));
-  }
-  std::vector<LogData> Take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(records_, {});
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<LogData> records_;
-};
+using CaptureAppender = corvane_test::RecordingAppender;
 
 struct ConsoleLine {
   engine::MessageType type;

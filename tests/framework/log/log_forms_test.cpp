@@ -1,32 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "framework/log/log.h"
+#include "tests/support/recording_appender.h"
 
 namespace CorvaneFramework {
 namespace {
 
 // Catches what the logger hands its appender, so the record of each form can be checked.
-class CaptureAppender : public ILogAppender {
- public:
-  void Log(LogData logData) override {
-    std::lock_guard lock(mutex_);
-    records_.push_back(std::move(logData));
-  }
-  std::vector<LogData> Take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(records_, {});
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<LogData> records_;
-};
+using CaptureAppender = corvane_test::RecordingAppender;
 
 class LogForms : public ::testing::Test {
  protected:

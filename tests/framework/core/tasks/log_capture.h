@@ -10,24 +10,11 @@
 #include <vector>
 
 #include "framework/log/log.h"
+#include "tests/support/recording_appender.h"
 
 namespace tasks_test {
 
-class CapturingAppender : public CorvaneFramework::ILogAppender {
- public:
-  void Log(CorvaneFramework::LogData logData) override {
-    std::lock_guard lock(mutex_);
-    records_.push_back(std::move(logData));
-  }
-  std::vector<CorvaneFramework::LogData> Records() const {
-    std::lock_guard lock(mutex_);
-    return records_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<CorvaneFramework::LogData> records_;
-};
+using CapturingAppender = corvane_test::RecordingAppender;
 
 class LogCapture {
  public:

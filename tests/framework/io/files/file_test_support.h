@@ -13,35 +13,19 @@
 #include "framework/io/file_utils.h"
 #include "framework/log/log.h"
 #include "tests/support/files.h"
+#include "tests/support/recording_appender.h"
 #include "tests/support/temp_dir.h"
 
 namespace corvane_test {
 
-// Keeps every record handed to the logger while installed, so a test can look for the texts it expects.
-class CapturingAppender : public CorvaneFramework::ILogAppender {
+class CapturingAppender : public RecordingAppender {
  public:
-  void Log(CorvaneFramework::LogData logData) override {
-    std::lock_guard lock(mutex_);
-    records_.push_back(std::move(logData));
-  }
-  std::vector<CorvaneFramework::LogData> Records() {
-    std::lock_guard lock(mutex_);
-    return records_;
-  }
-  void Clear() {
-    std::lock_guard lock(mutex_);
-    records_.clear();
-  }
   // How many records of the tag carry exactly this message.
   int Count(const std::string& tag, const std::string& message) {
     int n = 0;
     for (const auto& r : Records()) n += r.Tag == tag && r.Log == message;
     return n;
   }
-
- private:
-  std::mutex mutex_;
-  std::vector<CorvaneFramework::LogData> records_;
 };
 
 // A fresh temp directory and empty search paths per test; the logger's records are captured.

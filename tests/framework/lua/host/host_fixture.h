@@ -12,22 +12,17 @@
 #include "engine/core/engine.h"
 #include "framework/log/log_appender.h"
 #include "framework/lua/lua_manager.h"
+#include "tests/support/recording_appender.h"
 #include "tests/support/temp_dir.h"
 
 namespace CorvaneFramework::testing {
 
-class RecordedLog : public ILogAppender {
+class RecordedLog : public corvane_test::RecordingAppender {
  public:
-  void Log(LogData logData) override;
-  std::vector<LogData> Records() const;
   // Texts (with their tracks) of the records of one tag ("ERROR", "WARN", "INFO").
   std::vector<std::string> Lines(const std::string& tag) const;
   // How many records of that tag contain `text`.
   int Count(const std::string& tag, const std::string& text) const;
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<LogData> records_;
 };
 
 struct PackFlags {

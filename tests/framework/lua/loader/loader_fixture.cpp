@@ -12,16 +12,6 @@
 namespace CorvaneFramework::testing {
 namespace fs = std::filesystem;
 
-void CapturedLog::Log(LogData logData) {
-  std::lock_guard lock(mutex_);
-  records_.push_back(std::move(logData));
-}
-
-std::vector<LogData> CapturedLog::Records() const {
-  std::lock_guard lock(mutex_);
-  return records_;
-}
-
 std::vector<std::string> CapturedLog::Lines(const std::string& tag) const {
   std::vector<std::string> lines;
   for (const LogData& record : Records()) {

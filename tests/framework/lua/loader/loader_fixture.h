@@ -8,21 +8,16 @@
 #include <vector>
 
 #include "framework/log/log_appender.h"
+#include "tests/support/recording_appender.h"
 #include "tests/support/temp_dir.h"
 #include "tools/pack/scripts/script_packer.h"
 
 namespace CorvaneFramework::testing {
 
-class CapturedLog : public ILogAppender {
+class CapturedLog : public corvane_test::RecordingAppender {
  public:
-  void Log(LogData logData) override;
-  std::vector<LogData> Records() const;
   // Records of one level tag ("ERROR", "WARN", ...).
   std::vector<std::string> Lines(const std::string& tag) const;
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<LogData> records_;
 };
 
 // What a packed script looks like on disk.
