@@ -6,22 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/error_message.h"
+
 namespace {
 
 using CorvaneFramework::ByteArray;
 using CorvaneFramework::ByteBuf;
 using CorvaneFramework::ByteBufPtr;
 
-template <typename Error, typename F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no error of the expected kind";
-  return {};
-}
+using corvane_test::MessageOf;
 
 std::vector<uint8_t> Stored(const ByteBuf& buf) {
   return {buf.Data()->begin(), buf.Data()->begin() + buf.WriterIndex};

@@ -13,6 +13,7 @@
 #include "framework/network/socket/standard_response.h"
 #include "tests/framework/network/socket/frame_bytes.h"
 #include "tests/framework/network/socket/log_capture.h"
+#include "tests/support/error_message.h"
 
 namespace {
 
@@ -43,16 +44,7 @@ Bytes Compressed(const std::string& text) {
   return out;
 }
 
-template <typename Error, typename F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no error of the expected kind";
-  return {};
-}
+using corvane_test::MessageOf;
 
 // Every test leaves the shared pool as it found it: one pool of its own, checked for leaks at the end.
 class FrameTest : public ::testing::Test {

@@ -6,20 +6,12 @@
 #include "framework/log/log.h"
 #include "tests/framework/network/socket/log_capture.h"
 #include "tests/framework/resource/pool/pool_fixture.h"
+#include "tests/support/error_message.h"
 
 namespace pool_test {
 namespace {
 
-template <typename Error, typename F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no error of the expected kind";
-  return {};
-}
+using corvane_test::MessageOf;
 
 TEST_F(PoolTest, SingleAcquireHandsAnObjectToOneUserAtATime) {
   auto pool = module.CreateSingleArquireObjectPool<ItemPtr>("single");
