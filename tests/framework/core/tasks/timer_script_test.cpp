@@ -23,6 +23,22 @@ class TimerScript : public EngineFixture {
         "@timer.lua");
   }
   double Fired() { return state.GetGlobal("fired").Number(); }
+  // A function reachable only through the returned reference; its upvalue reports its collection.
+  bridge::LuaFunction WatchedFunction() {
+    state.DoString(
+        "collected = false\n"
+        "local sentinel = newproxy(true)\n"
+        "getmetatable(sentinel).__gc = function() collected = true end\n"
+        "held = function() local _ = sentinel end");
+    bridge::LuaFunction held = state.GetFunction("held");
+    state.DoString("held = nil");
+    return held;
+  }
+  // Whether the watched function is gone once Lua has collected all it can.
+  bool CollectedAfterGc() {
+    state.DoString("collectgarbage() collectgarbage()");
+    return state.GetGlobal("collected").Truthy();
+  }
 
   bridge::LuaState state;
   TimerManager* timer = nullptr;
@@ -48,37 +64,21 @@ TEST_F(TimerScript, AScriptErrorIsLoggedWithItsMessage) {
 }
 
 TEST_F(TimerScript, ATaskReleasesItsFunctionWhenItLeavesTheMap) {
-  // The function is reachable only through the task's reference; its upvalue reports its collection.
-  state.DoString(
-      "collected = false\n"
-      "local sentinel = newproxy(true)\n"
-      "getmetatable(sentinel).__gc = function() collected = true end\n"
-      "held = function() local _ = sentinel end");
-  bridge::LuaFunction held = state.GetFunction("held");
-  state.DoString("held = nil");
+  bridge::LuaFunction held = WatchedFunction();
   int oneShot = timer->AddTask(std::move(held), 1);
-  state.DoString("collectgarbage() collectgarbage()");
-  EXPECT_FALSE(state.GetGlobal("collected").Truthy());
+  EXPECT_FALSE(CollectedAfterGc());
   timer->Run();  // fires
   timer->Run();  // leaves the map
   EXPECT_EQ(timer->GetTask(oneShot), nullptr);
-  state.DoString("collectgarbage() collectgarbage()");
-  EXPECT_TRUE(state.GetGlobal("collected").Truthy());
+  EXPECT_TRUE(CollectedAfterGc());
 }
 
 TEST_F(TimerScript, DestroyingTheManagerReleasesThePendingFunctions) {
-  state.DoString(
-      "collected = false\n"
-      "local sentinel = newproxy(true)\n"
-      "getmetatable(sentinel).__gc = function() collected = true end\n"
-      "held = function() local _ = sentinel end");
-  bridge::LuaFunction held = state.GetFunction("held");
-  state.DoString("held = nil");
+  bridge::LuaFunction held = WatchedFunction();
   timer->AddRepeatTask(std::move(held), 5);
   engine::Object::Destroy(&timer->Owner());
   Step(1);
-  state.DoString("collectgarbage() collectgarbage()");
-  EXPECT_TRUE(state.GetGlobal("collected").Truthy());
+  EXPECT_TRUE(CollectedAfterGc());
 }
 
 TEST_F(TimerScript, AFunctionOfAClosedStateIsNotCalled) {
