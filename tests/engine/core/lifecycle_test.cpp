@@ -160,18 +160,6 @@ TEST_F(LifecycleTest, ReparentingUnderAnInactiveParentDisables) {
   EXPECT_THAT(log, ElementsAre("obj.OnEnable"));
 }
 
-class MessageTaker : public Component {
- public:
-  std::vector<std::string> got;
-
- protected:
-  bool OnMessage(std::string_view name, const MessageArg& arg) override {
-    if (name != "HandleNativeMessage") return false;
-    got.push_back(std::get<std::string>(arg));
-    return true;
-  }
-};
-
 TEST_F(LifecycleTest, MessagesByNameReachComponentsThatTakeThem) {
   SceneObject* obj = SceneObject::Create("GameManager");
   auto* taker = obj->AddComponent<MessageTaker>();

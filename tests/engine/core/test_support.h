@@ -1,4 +1,5 @@
-// Shared fixtures of the engine core tests: an Engine per test and a component that records its hooks.
+// Shared fixtures of the engine tests: an Engine per test, a component that records its hooks and one that
+// takes native messages.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -74,6 +77,19 @@ class Recorder : public Component {
   }
   std::vector<std::string>* log_;
   std::string name_;
+};
+
+// Keeps the text of every "HandleNativeMessage" sent to its object by name, and takes no other message.
+class MessageTaker : public Component {
+ public:
+  std::vector<std::string> got;
+
+ protected:
+  bool OnMessage(std::string_view name, const MessageArg& arg) override {
+    if (name != "HandleNativeMessage") return false;
+    got.push_back(std::get<std::string>(arg));
+    return true;
+  }
 };
 
 }  // namespace engine::testing

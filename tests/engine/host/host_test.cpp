@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/host/host_stand_in.h"
+#include "tests/engine/core/test_support.h"
 #include "tests/support/temp_dir.h"
 
 namespace engine::host {
@@ -81,22 +82,10 @@ TEST_F(HostTest, BadConfigurationIsRefusedWithAReason) {
   EXPECT_THROW(s->LoadConfig(dir / "answers.json"), std::runtime_error);
 }
 
-class NativeReceiver : public Component {
- public:
-  std::vector<std::string> got;
-
- protected:
-  bool OnMessage(std::string_view name, const MessageArg& arg) override {
-    if (name != "HandleNativeMessage") return false;
-    got.push_back(std::get<std::string>(arg));
-    return true;
-  }
-};
-
 TEST_F(HostTest, MessagesPostedFromAnotherThreadArriveAtTheNextFrame) {
   SceneObject* gm = SceneObject::Create("GameManager");
   SceneObject::KeepAcrossScenes(gm);
-  auto* receiver = gm->AddComponent<NativeReceiver>();
+  auto* receiver = gm->AddComponent<engine::testing::MessageTaker>();
   Host& host = GetHost(*engine);
   std::thread sender([&] {
     host.PostMessage("GameManager", "HandleNativeMessage", R"({"action":"pause"})");
