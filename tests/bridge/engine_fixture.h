@@ -15,6 +15,7 @@
 #include "bridge/lua_state.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "tests/engine/core/test_support.h"
 
 namespace bridge_test {
 
@@ -31,10 +32,10 @@ class Tagged : public engine::Component {
   std::string label;
 };
 
-class EngineLuaTest : public ::testing::Test {
+// The engine fixture of the engine tests with a Lua state on top; the state goes before the engine.
+class EngineLuaTest : public engine::testing::EngineTest {
  protected:
-  EngineLuaTest() : engine_(std::make_unique<engine::Engine>(Config())) {
-    engine_->GetConsole().Subscribe([this](const engine::ConsoleMessage& m) { messages_.push_back(m); });
+  EngineLuaTest() {
     state_ = std::make_unique<bridge::LuaState>();
     state_->OpenLibrary("lua_extensions", &luaopen_lua_extensions);
     bridge::Binder binder(*state_);
@@ -43,19 +44,6 @@ class EngineLuaTest : public ::testing::Test {
         .Field("hp", &Health::hp)
         .Method("Hit", &Health::Hit);
     binder.Class<Tagged, engine::Component>("Test.Tagged").ReadOnlyField("label", &Tagged::label);
-  }
-  ~EngineLuaTest() override {
-    state_.reset();
-    engine_.reset();
-  }
-  static engine::EngineConfig Config() {
-    engine::EngineConfig c;
-    c.paths = {};
-    c.persistentSettings = false;
-    return c;
-  }
-  void Step(int frames = 1, float dt = 0.02f) {
-    for (int i = 0; i < frames; ++i) engine_->GetLoop().Step(dt);
   }
   // First result as text; "error: <message>" for a Lua error.
   std::string Run(const std::string& code) {
@@ -80,16 +68,7 @@ class EngineLuaTest : public ::testing::Test {
       return "error: " + e.Message();
     }
   }
-  std::vector<std::string> Texts(engine::MessageType type) const {
-    std::vector<std::string> out;
-    for (const auto& m : messages_) {
-      if (m.type == type) out.push_back(m.text);
-    }
-    return out;
-  }
 
-  std::vector<engine::ConsoleMessage> messages_;
-  std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<bridge::LuaState> state_;
 };
 
