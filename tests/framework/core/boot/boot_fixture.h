@@ -6,7 +6,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,8 @@
 #include "framework/core/noti_const.h"
 #include "framework/io/file_utils.h"
 #include "framework/update/version.h"
+#include "tests/framework/core/boot/fresh_boot_state.h"
+#include "tests/support/temp_dir.h"
 
 namespace CorvaneFramework::testing {
 
@@ -27,9 +28,6 @@ namespace CorvaneFramework::testing {
 class BootTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("core-boot-" + std::to_string(std::random_device{}()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     packaged_ = root_ / "data";
     persistent_ = root_ / "persistent";
     std::filesystem::create_directories(packaged_);
@@ -53,26 +51,14 @@ class BootTest : public ::testing::Test {
     // (left unencrypted: the loader runs such a script after logging that it did not decrypt).
     std::ofstream(packaged_ / FileUtils::Md5Path("Main.lua", ".ast")) << "Engine.Console.Log('Main.lua ran')";
 
-    Facade::ClearManagers();
-    FileUtils::ResetState();
-    Version::CLIENT_VERSION.reset();
-    GameManager::initialize = false;
-    StartUpCommand::Register();
-    CorvaneAppFacade::Instance().RegisterCommand(
-        NotiConst::START_UP, CommandType::Named(CorvaneAppFacade::StartUpCommandTypeName));
+    ResetBootState();
   }
 
   void TearDown() override {
     engine_->GetConsole().Unsubscribe(subscriber_);
     engine_.reset();
-    // The entry script the Lua host runs once resources are initialised, stored as the packer names it
-    // (left unencrypted: the loader runs such a script after logging that it did not decrypt).
-    std::ofstream(packaged_ / FileUtils::Md5Path("Main.lua", ".ast")) << "Engine.Console.Log('Main.lua ran')";
-
     Facade::ClearManagers();
     FileUtils::ResetState();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
 
   // The manager host as the start scene has it, for tests that skip the boot component.
@@ -97,7 +83,8 @@ class BootTest : public ::testing::Test {
 
   int screenWidth_ = 1080;
   int screenHeight_ = 2340;
-  std::filesystem::path root_, packaged_, persistent_;
+  corvane_test::TempDir root_{"core-boot"};
+  std::filesystem::path packaged_, persistent_;
   std::unique_ptr<engine::Engine> engine_;
   engine::SubscriberId subscriber_ = 0;
   std::mutex consoleLock_;

@@ -19,6 +19,7 @@
 #include "framework/lua/script_bindings.h"
 #include "framework/network/socket/socket_bindings.h"
 #include "framework/update/version.h"
+#include "tests/framework/core/boot/fresh_boot_state.h"
 #include "tests/support/files.h"
 #include "tools/pack/scripts/script_codec.h"
 #include "tools/pack/scripts/script_packer.h"
@@ -57,14 +58,7 @@ LuaHost::LuaHost() : log_(std::make_shared<RecordedLog>()) {
     console_.emplace_back(message.type, message.text);
   });
 
-  // What a fresh process has: no managers, no search paths, the start-up command known.
-  Facade::ClearManagers();
-  FileUtils::ResetState();
-  Version::CLIENT_VERSION.reset();
-  GameManager::initialize = false;
-  StartUpCommand::Register();
-  CorvaneAppFacade::Instance().RegisterCommand(NotiConst::START_UP,
-                                               CommandType::Named(CorvaneAppFacade::StartUpCommandTypeName));
+  ResetBootState();
   AddScriptBindings(&RegisterBootBindings);
   AddScriptBindings(&RegisterSocketBindings);
   Log::Instance().SetLogAppender(log_);
