@@ -37,7 +37,7 @@ using LogFileTest = testing::LogDirTest;
 TEST_F(LogFileTest, StartsEmptyWithTheMarkAndWritesPrefixedLines) {
   testing::WriteFile(dir_ / "game.log", "old run\n");
   LogFile file((dir_ / "game.log").string(), 1 << 20);
-  EXPECT_EQ(testing::ReadFile(dir_ / "game.log"), testing::kBom);
+  EXPECT_EQ(testing::ReadText(dir_ / "game.log"), testing::kBom);
 
   file.WriteBatch({LogData("first", "INFO"), LogData("line one\nline two", "WARN", "trace a\ntrace b"),
                    LogData("", "ERROR", "")});
@@ -64,7 +64,7 @@ TEST_F(LogFileTest, AtTheLimitKeepsOneBackupAndStartsAgain) {
   EXPECT_FALSE(std::filesystem::exists(backup));
   // This batch takes the file over the limit: all of it is kept in the backup.
   file.WriteBatch({LogData(std::string(80, 'a'), "INFO"), LogData("after", "INFO")});
-  EXPECT_EQ(testing::ReadFile(game), testing::kBom);
+  EXPECT_EQ(testing::ReadText(game), testing::kBom);
   auto kept = testing::ReadLogLines(backup);
   ASSERT_EQ(kept.size(), 3u);
   testing::ExpectRecordLine(kept[0], "INFO", "small");
@@ -77,7 +77,7 @@ TEST_F(LogFileTest, AtTheLimitKeepsOneBackupAndStartsAgain) {
   kept = testing::ReadLogLines(backup);
   ASSERT_EQ(kept.size(), 2u);
   testing::ExpectRecordLine(kept[0], "INFO", "next");
-  EXPECT_EQ(testing::ReadFile(game), testing::kBom);
+  EXPECT_EQ(testing::ReadText(game), testing::kBom);
 }
 
 TEST_F(LogFileTest, OpenAndWriteFailuresThrow) {

@@ -105,7 +105,7 @@ TEST_F(LogWithManager, RecordsBeforeTheManagerAreWrittenOnceItExists) {
   Log::info("before the manager");
   Log::warn("also before", "with its track");
   EXPECT_EQ(MultiThreadManager::TaskCount(), 0u);
-  EXPECT_EQ(testing::ReadFile(game), testing::kBom);
+  EXPECT_EQ(testing::ReadText(game), testing::kBom);
 
   AddManager();
   Log::info("ResManager Initialize OK!!!");

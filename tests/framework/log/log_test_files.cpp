@@ -1,23 +1,15 @@
 #include "tests/framework/log/log_test_files.h"
 
 #include <fstream>
-#include <sstream>
 
 namespace CorvaneFramework::testing {
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 void WriteFile(const std::filesystem::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
 std::vector<std::string> ReadLogLines(const std::filesystem::path& path) {
-  const std::string content = ReadFile(path);
+  const std::string content = ReadText(path);
   EXPECT_EQ(content.substr(0, 3), kBom) << path;
   std::vector<std::string> lines;
   std::size_t start = content.substr(0, 3) == kBom ? 3 : 0;

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace CorvaneFramework::testing {
 
 inline constexpr const char* kBom = "\xEF\xBB\xBF";
 
-std::string ReadFile(const std::filesystem::path& path);
+using corvane_test::ReadText;
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 // The file's lines after its byte-order mark (which must be there), without their "\n".
 std::vector<std::string> ReadLogLines(const std::filesystem::path& path);

@@ -69,7 +69,7 @@ TEST_F(RollingFileAppenderTest, CreatesTheFolderAndANewEmptyLogEachStart) {
   EXPECT_EQ(testing::ReadLogLines(game()).size(), 1u);
 
   Make();
-  EXPECT_EQ(testing::ReadFile(game()), testing::kBom);
+  EXPECT_EQ(testing::ReadText(game()), testing::kBom);
 }
 
 TEST_F(RollingFileAppenderTest, CleanFilesRemovesOtherLogsButNeverGameLog) {
@@ -104,7 +104,7 @@ TEST_F(RollingFileAppenderTest, RecordsBeforeTheWriterCanStartWaitAndAreWrittenI
   appender_->Log(LogData("early one", "INFO"));
   appender_->Log(LogData("early two", "WARN", "with a track"));
   EXPECT_TRUE(threads_.empty());
-  EXPECT_EQ(testing::ReadFile(game()), testing::kBom);
+  EXPECT_EQ(testing::ReadText(game()), testing::kBom);
   // Every record retries the start.
   EXPECT_EQ(startAttempts_.load(), 3);
 
@@ -200,7 +200,7 @@ TEST_F(RollingFileAppenderTest, AWriteFailureEndsTheWriterWithoutHangingOrGrowin
   for (int i = 0; i < 100; ++i) appender_->Log(LogData("after the failure", "INFO"));
   EXPECT_TRUE(threads_.empty());
   appender_->Close();
-  EXPECT_EQ(testing::ReadFile(game()).find("after the failure"), std::string::npos);
+  EXPECT_EQ(testing::ReadText(game()).find("after the failure"), std::string::npos);
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "framework/core/corvane_app_facade.h"
 #include "framework/core/manager_name.h"
 #include "tests/framework/resource/pool/pool_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace pool_test {
 namespace {
@@ -23,8 +23,6 @@ using CorvaneFramework::ObjectPoolManager;
 class ObjectPoolManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ =
-        std::filesystem::temp_directory_path() / ("pool-manager-" + std::to_string(std::random_device{}()));
     engine::EngineConfig config;
     config.paths = {root_ / "data", root_ / "data", root_ / "persistent"};
     config.persistentSettings = false;
@@ -36,14 +34,12 @@ class ObjectPoolManagerTest : public ::testing::Test {
   void TearDown() override {
     engine_.reset();
     Facade::ClearManagers();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
   void Step(int frames, float dt) {
     for (int i = 0; i < frames; ++i) engine_->GetLoop().Step(dt);
   }
 
-  std::filesystem::path root_;
+  corvane_test::TempDir root_{"pool-manager"};
   std::unique_ptr<engine::Engine> engine_;
   ObjectPoolManager* manager_ = nullptr;
 };
