@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "bridge/lua_client.h"
 #include "bridge/lua_looper.h"
 #include "bridge/support_script.h"
@@ -10,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "tests/bridge/engine_fixture.h"
 #include "tests/bridge/map_loader.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -17,10 +15,7 @@ using bridge_test::EngineLuaTest;
 using bridge_test::MapLoader;
 
 std::string SupportScriptFromSource() {
-  std::ifstream in(BRIDGE_SUPPORT_SCRIPT);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return corvane_test::ReadText(BRIDGE_SUPPORT_SCRIPT);
 }
 
 // A client host as the Lua manager uses it: its own loader, the default steps otherwise.

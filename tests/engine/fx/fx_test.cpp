@@ -8,6 +8,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/fx/animator.h"
 #include "engine/fx/particle_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ class Fx : public testing::Test {
  protected:
   Fx() {
     engine::EngineConfig config;
-    auto dir = std::filesystem::temp_directory_path() / "corvane_fx_test";
-    config.paths = {dir, dir, dir};
+    config.paths = {dir_.path(), dir_.path(), dir_.path()};
     config.persistentSettings = false;
     engine_ = std::make_unique<engine::Engine>(config);
   }
@@ -31,6 +31,7 @@ class Fx : public testing::Test {
   engine::Engine& Engine() { return *engine_; }
 
  private:
+  corvane_test::TempDir dir_{"corvane_fx_test"};
   std::unique_ptr<engine::Engine> engine_;
 };
 
