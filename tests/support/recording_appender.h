@@ -2,10 +2,12 @@
 // Header-only: only the tests that already link the logger use it.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "framework/log/log.h"
 #include "framework/log/log_appender.h"
 #include "framework/log/log_data.h"
 
@@ -35,6 +37,30 @@ class RecordingAppender : public CorvaneFramework::ILogAppender {
  private:
   mutable std::mutex mutex_;
   std::vector<CorvaneFramework::LogData> records_;
+};
+
+// Installs a RecordingAppender at `level` for its own lifetime; afterwards the logger keeps its old level and
+// gets a fresh appender, so nothing a later test logs lands in this one's records.
+class ScopedLogCapture {
+ public:
+  explicit ScopedLogCapture(int level = CorvaneFramework::Log::INFO)
+      : appender_(std::make_shared<RecordingAppender>()),
+        previousLevel_(CorvaneFramework::Log::Instance().GetLogLevel()) {
+    CorvaneFramework::Log::Instance().SetLogLevel(level);
+    CorvaneFramework::Log::Instance().SetLogAppender(appender_);
+  }
+  ~ScopedLogCapture() {
+    CorvaneFramework::Log::Instance().SetLogLevel(previousLevel_);
+    CorvaneFramework::Log::Instance().SetLogAppender(std::make_shared<RecordingAppender>());
+  }
+  ScopedLogCapture(const ScopedLogCapture&) = delete;
+  ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+
+  std::vector<CorvaneFramework::LogData> Records() const { return appender_->Records(); }
+
+ private:
+  std::shared_ptr<RecordingAppender> appender_;
+  int previousLevel_;
 };
 
 }  // namespace corvane_test

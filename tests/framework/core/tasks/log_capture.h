@@ -1,9 +1,7 @@
-// Collects the logger's records for the duration of a test and gives the previous appender back after.
+// Collects the logger's records for the duration of a test, with the look-ups the task tests need.
 #pragma once
 
 #include <chrono>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,21 +14,9 @@ namespace tasks_test {
 
 using CapturingAppender = corvane_test::RecordingAppender;
 
-class LogCapture {
+class LogCapture : public corvane_test::ScopedLogCapture {
  public:
-  explicit LogCapture(int level = CorvaneFramework::Log::INFO)
-      : appender_(std::make_shared<CapturingAppender>()), previousLevel_(Log().GetLogLevel()) {
-    Log().SetLogLevel(level);
-    Log().SetLogAppender(appender_);
-  }
-  ~LogCapture() {
-    Log().SetLogLevel(previousLevel_);
-    Log().SetLogAppender(std::make_shared<CapturingAppender>());
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  std::vector<CorvaneFramework::LogData> Records() const { return appender_->Records(); }
+  using ScopedLogCapture::ScopedLogCapture;
 
   // Records of this level word ("ERROR", "DEBUG", ...) whose message starts with `prefix`.
   std::vector<CorvaneFramework::LogData> Find(std::string_view tag, std::string_view prefix) const {
@@ -50,11 +36,6 @@ class LogCapture {
     }
     return true;
   }
-
- private:
-  static CorvaneFramework::Log& Log() { return CorvaneFramework::Log::Instance(); }
-  std::shared_ptr<CapturingAppender> appender_;
-  int previousLevel_;
 };
 
 }  // namespace tasks_test
