@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/pack/bundles/bundle_packer.h"
 #include "tools/pack/scripts/script_packer.h"
 #include "tools/pack/scripts/support_scripts.h"
 
@@ -16,7 +17,9 @@ constexpr const char* kUsage =
     "  holding encrypted LuaJIT bytecode with line information\n"
     "  --source  store the source text instead of bytecode\n"
     "  --plain   do not encrypt\n"
-    "  --strip   bytecode without debug information\n";
+    "  --strip   bytecode without debug information\n"
+    "usage: corvane-pack bundles SRC OUT\n"
+    "  the bundles listed in SRC/bundles.json, from the files under SRC/Res, and their manifest\n";
 
 int Usage(const std::string& problem) {
   std::cerr << "corvane-pack: " << problem << '\n' << kUsage;
@@ -55,6 +58,10 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   try {
     if (command == "scripts") return RunScripts(args);
+    if (command == "bundles") {
+      if (args.size() != 2) return Usage("bundles needs SRC and OUT");
+      return corvane::pack::PackBundles(std::string(args[0]), std::string(args[1]), std::cout, std::cerr);
+    }
     if (command == "--help" || command == "-h") {
       std::cout << kUsage;
       return 0;
