@@ -1,20 +1,43 @@
 #include "framework/resource/resource_manager.h"
 
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 
+#include "effects/camera/camera_scale.h"
 #include "engine/assets/bundles/bundle_registry.h"
+#include "engine/assets/bundles/component_factory.h"
 #include "engine/core/engine.h"
 #include "engine/render/sprite.h"
 #include "framework/core/app_const.h"
 #include "framework/io/file_utils.h"
 #include "framework/log/log.h"
+#include "framework/resource/kite_creator.h"
 #include "framework/resource/manifest_reader.h"
 #include "framework/update/version.h"
 
 namespace CorvaneFramework {
 
+namespace {
+// Templates and scenes in bundles name the framework's components by type.
+void RegisterComponentTypes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto& factory = engine::assets::ComponentFactory::Shared();
+    factory.Register<CameraScale>("CameraScale", [](CameraScale& c, const engine::assets::ComponentSettings& s) {
+      c.SIZEMAX = s.Float("SIZEMAX", c.SIZEMAX);
+    });
+    factory.Register<KiteCreator>("KiteCreator", [](KiteCreator& k, const engine::assets::ComponentSettings& s) {
+      k.AssetName = s.String("AssetName", k.AssetName);
+      k.AssetGroup = s.String("AssetGroup", k.AssetGroup);
+      k.TimelineID = s.Int("TimelineID", k.TimelineID);
+    });
+  });
+}
+}  // namespace
+
 ResourceManager::ResourceManager() {
+  RegisterComponentTypes();
   m_FileABMap.reserve(1024);
   m_ABMap.reserve(1024);
 }
@@ -171,9 +194,15 @@ void ResourceManager::OnUpdate() {
   if (m_ResourceLoader) m_ResourceLoader->Update();
 }
 
-void ResourceManager::OnDestroy() {
-  // What is still open at the end tells a team which group kept what alive.
+void ResourceManager::OnApplicationQuit() {
+  // What is still open at the end tells a team which group kept what alive; reported while the log
+  // file is still being written.
   if (m_ResourceLoader) m_ResourceLoader->ReportOpenBundles();
+  reported_ = true;
+}
+
+void ResourceManager::OnDestroy() {
+  if (m_ResourceLoader && !reported_) m_ResourceLoader->ReportOpenBundles();
 }
 
 }  // namespace CorvaneFramework

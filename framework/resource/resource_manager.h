@@ -74,6 +74,7 @@ class ResourceManager : public CorvaneManager {
 
  protected:
   void OnUpdate() override;
+  void OnApplicationQuit() override;
   void OnDestroy() override;
 
  private:
@@ -85,6 +86,7 @@ class ResourceManager : public CorvaneManager {
   std::unordered_map<std::string, std::string> m_FileABMap;
   std::unordered_map<std::string, Record> m_ABMap;
   std::vector<Record> m_Records;
+  bool reported_ = false;
 };
 
 }  // namespace CorvaneFramework

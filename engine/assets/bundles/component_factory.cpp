@@ -3,6 +3,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/fx/frame_animation_player.h"
 #include "engine/render/camera.h"
 
 namespace engine::assets {
@@ -53,6 +54,7 @@ ComponentFactory::ComponentFactory() {
     camera.SetNearClip(s.Float("near", camera.NearClip()));
     camera.SetFarClip(s.Float("far", camera.FarClip()));
   });
+  Register<FrameAnimationPlayer>("FrameAnimationPlayer");
   Register<AudioSource>("AudioSource", [](AudioSource& source, const ComponentSettings& s) {
     source.SetLoop(s.Bool("loop", false));
     source.SetVolume(s.Float("volume", 1));
