@@ -56,4 +56,9 @@ TEST_F(PlayerScenarioTest, LoadsByGroupReleasesAndDelays) {
   EXPECT_NE(GameLog().find("[rmgr]open bundle abName:"), std::string::npos) << GameLog();
 }
 
+TEST_F(PlayerScenarioTest, ScenesFromBundlesAndAFrameAnimation) {
+  EXPECT_EQ(Run("scenes.lua"), 7) << Report();
+  EXPECT_EQ(Count("kite asset is null"), 0) << GameLog();
+}
+
 }  // namespace
