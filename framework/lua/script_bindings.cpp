@@ -9,6 +9,7 @@
 #include "framework/lua/lua_bindings.h"
 #include "framework/lua/lua_components_bindings.h"
 #include "framework/resource/resource_bindings.h"
+#include "framework/update/update_bindings.h"
 
 namespace CorvaneFramework {
 
@@ -36,6 +37,7 @@ void RegisterScriptBindings(bridge::Binder& binder) {
   RegisterLuaBindings(binder);
   RegisterLuaComponentsBindings(binder);
   RegisterResourceBindings(binder);
+  RegisterUpdateBindings(binder);
   // A copy: a registration that adds another must not invalidate this walk.
   const std::vector<ScriptBindings> added = Added();
   for (ScriptBindings bindings : added) bindings(binder);
