@@ -56,6 +56,22 @@ TEST_F(PlayerScenarioTest, LoadsByGroupReleasesAndDelays) {
   EXPECT_NE(GameLog().find("[rmgr]open bundle abName:"), std::string::npos) << GameLog();
 }
 
+TEST_F(PlayerScenarioTest, ChecksumTaskReportsOnceAtItsEnd) {
+  const fs::path persistent = dir_ / "persistent";
+  fs::create_directories(persistent / "upd" / "sub");
+  corvane_test::WriteText(persistent / "upd" / "one.txt", "one\n");
+  corvane_test::WriteText(persistent / "upd" / "sub" / "three.txt", "three\n");
+  corvane_test::WriteText(persistent / "diff.txt",
+                          "# three files\n"
+                          "5bbf5a52328e7439ae6e719dfe712200 one.txt\n"
+                          "c193497a1a06b2c72230e6146ff47080 two.txt\n"
+                          "febe6995bad457991331348f7b9c85fa sub/three.txt\n");
+  corvane_test::WriteText(persistent / "diff_ok.txt",
+                          "\xEF\xBB\xBF" "5bbf5a52328e7439ae6e719dfe712200 one.txt\r\n"
+                          "febe6995bad457991331348f7b9c85fa  sub/three.txt\n");
+  EXPECT_EQ(Run("checksum.lua", 10000000), 7) << Report();
+}
+
 TEST_F(PlayerScenarioTest, ScenesFromBundlesAndAFrameAnimation) {
   EXPECT_EQ(Run("scenes.lua"), 7) << Report();
   EXPECT_EQ(Count("kite asset is null"), 0) << GameLog();
