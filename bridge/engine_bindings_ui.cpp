@@ -118,8 +118,7 @@ void RegisterEngineUiBindings(Binder& binder) {
                   PointerEventData data;
                   return EventSystem::Execute(target, name, data);
                 })
-      // By pointer: a non-const reference would read as an out-result, and the handlers' changes (Use)
-      // must reach the caller's value.
+      // By pointer, so nil is accepted too; the handlers' changes (Use) reach the caller's value.
       .Function("Execute",
                 [](SceneObject& target, std::string_view name, PointerEventData* data) {
                   PointerEventData fresh;

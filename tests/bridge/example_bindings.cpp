@@ -32,7 +32,11 @@ void RegisterExampleBindings(bridge::Binder& binder) {
       .Method("Deposit", static_cast<int (Account::*)(int)>(&Account::Deposit))
       .Method("Deposit", static_cast<int (Account::*)(const std::string&)>(&Account::Deposit))
       .Method("Deposit", static_cast<int (Account::*)(int, int)>(&Account::Deposit))
-      .Method("Split", &Account::Split)
+      // Out-results are declared: each bridge::Out<T> reads no argument and comes back as an extra result.
+      .Method("Split",
+              [](const Account& a, int parts, bridge::Out<int> each, bridge::Out<int> rest) {
+                return a.Split(parts, *each, *rest);
+              })
       .Method("OnChange", &Account::OnChange)
       .Method("SetListener", &Account::SetListener)
       .Method("Notify", &Account::Notify)
