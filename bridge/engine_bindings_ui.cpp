@@ -68,10 +68,11 @@ PointerEventData FromTable(lua_State* L, const LuaTable& table) {
     if (auto v = VectorField(L, "delta")) data.delta = *v;
     data.pressPosition = data.position;
     if (auto v = VectorField(L, "pressPosition")) data.pressPosition = *v;
+    // The table is the third argument of Execute.
     if (auto n = NumberField(L, "button"))
-      data.button = static_cast<engine::PointerButton>(static_cast<int>(*n));
-    if (auto n = NumberField(L, "pointerId")) data.pointerId = static_cast<int>(*n);
-    if (auto n = NumberField(L, "clickCount")) data.clickCount = static_cast<int>(*n);
+      data.button = static_cast<engine::PointerButton>(IntegerArg<int>(*n, 3));
+    if (auto n = NumberField(L, "pointerId")) data.pointerId = IntegerArg<int>(*n, 3);
+    if (auto n = NumberField(L, "clickCount")) data.clickCount = IntegerArg<int>(*n, 3);
   } catch (...) {
     lua_pop(L, 1);
     throw;

@@ -40,8 +40,17 @@ void CloseNow(StateCore& core);
 // holding a shared_ptr keeps the call path free of atomic reference counting.
 class RunningScope {
  public:
+  // Native code called from Lua that calls Lua again (a listener calling back into the method that raised
+  // it) nests C frames on every round; past this depth the entry is refused with a Lua error instead of
+  // running the C stack out, as LuaJIT does for its own C calls.
+  static constexpr int kMaxDepth = 200;
+
   explicit RunningScope(StateCore* core) : core_(core) {
-    if (core_) ++core_->running;
+    if (core_) {
+      if (core_->running >= kMaxDepth) [[unlikely]]
+        ThrowTooDeep();
+      ++core_->running;
+    }
   }
   ~RunningScope() {
     if (core_ && --core_->running == 0 && (core_->closePending || core_->orphaned)) Finish(core_);
@@ -52,6 +61,7 @@ class RunningScope {
  private:
   // The outermost call has returned: the close asked for meanwhile, then the release.
   static void Finish(StateCore* core);
+  [[noreturn, gnu::cold]] static void ThrowTooDeep();
   StateCore* core_;
 };
 

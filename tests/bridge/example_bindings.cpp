@@ -48,6 +48,10 @@ void RegisterExampleBindings(bridge::Binder& binder) {
       .Function("Count", &Bytes::Count)
       .Function("Histogram", &Bytes::Histogram)
       .Function("Fail", []() -> int { throw std::runtime_error("helper failed: on purpose"); })
+      // Integers of every width, as scripts pass offsets, ids and masks.
+      .Function("Wide", [](std::int64_t v) { return std::to_string(v); })
+      .Function("Unsigned", [](std::uint32_t v) { return std::to_string(v); })
+      .Function("Small", [](std::int16_t v) { return std::to_string(v); })
       .StaticField("level", &Bytes::level)
       .StaticWriteOnly("sink", [](int value) { Bytes::level = value; })
       .Constant("VERSION", std::string("1.0"));
