@@ -49,7 +49,8 @@ void RegisterUtil(bridge::Binder& binder) {
       .Function("Random",
                 [](double min, double max) -> double {
                   if (Integral(min) && Integral(max)) {
-                    return Util::Random(bridge::IntegerArg<int>(min, 1), bridge::IntegerArg<int>(max, 2));
+                    const int low = bridge::IntegerArg<int>(min, 1);  // checked first: reported first
+                    return Util::Random(low, bridge::IntegerArg<int>(max, 2));
                   }
                   return Util::Random(static_cast<float>(min), static_cast<float>(max));
                 })
