@@ -141,6 +141,10 @@ std::vector<LuaValue> LuaState::DoString(std::string_view code, const std::strin
   return results;
 }
 
+void LuaState::ReleaseQueued() {
+  detail::ReleaseQueued(*core_);
+}
+
 LuaValue LuaState::GetGlobal(std::string_view path) const {
   lua_State* L = this->L();
   if (!L) return LuaValue();
