@@ -122,6 +122,59 @@ TEST_F(PlayerRunTest, CorruptEntryScriptIsLoggedAndTheRunEnds) {
   EXPECT_NE(log.find("uncatch error"), std::string::npos) << log;
 }
 
+TEST_F(PlayerRunTest, SetResolutionFollowsTheScreenOfTheRun) {
+  Write("Main.lua",
+        "local gm = Engine.SceneObject.Find('GameManager'):GetComponent(CorvaneFramework.GameManager)\n"
+        "gm:SetResolution(720)\n"
+        "CorvaneFramework.Log.info('resolution ' .. Engine.Screen.width .. 'x' .. Engine.Screen.height)\n"
+        "Engine.Application.Quit(0)\n");
+  ASSERT_EQ(Pack(dir_ / "src"), 0) << ReadText(dir_ / "pack.err");
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 100 --screen 1080x2340"), 0) << PlayerErr();
+  EXPECT_NE(GameLog().find("#INFO#resolution 720x1560"), std::string::npos) << GameLog();
+}
+
+// A script that never returns is stopped: by a Lua error where the VM can raise one, from outside where it
+// is inside compiled code; either way the run fails with 70 and says which frame it was.
+TEST_F(PlayerRunTest, AFrameThatRunsPastTheTimeoutIsStopped) {
+  struct Case {
+    const char* name;
+    const char* loop;
+    std::vector<std::string> expected;  // in the player's stderr
+  } cases[] = {
+      {"interpreted loop",
+       "local function spin() while true do local t = tostring({}) end end\nspin()\n",
+       {"ran longer than 0.3 s", "Main.lua:1:", "stack traceback", "in function 'spin'"}},
+      {"compiled loop", "while true do end\n", {"ran longer than 0.3 s", "compiled code"}},
+  };
+  for (const Case& c : cases) {
+    Write("Main.lua", c.loop);
+    ASSERT_EQ(Pack(dir_ / "src"), 0) << c.name;
+    EXPECT_EQ(Play("--fixed-dt 0.016 --frames 100 --frame-timeout 0.3"), 70) << c.name << "\n" << PlayerErr();
+    const std::string err = PlayerErr();
+    EXPECT_NE(err.find("frame "), std::string::npos) << c.name << "\n" << err;
+    for (const std::string& text : c.expected)
+      EXPECT_NE(err.find(text), std::string::npos) << c.name << ": no '" << text << "' in\n" << err;
+    // The reason reaches game.log as well.
+    EXPECT_NE(GameLog().find("ran longer than 0.3 s"), std::string::npos) << c.name << "\n" << GameLog();
+  }
+}
+
+TEST_F(PlayerRunTest, ATerminatedRunStopsInsideALoopingScript) {
+  Write("Main.lua",
+        "CorvaneFramework.Log.info('looping')\n"
+        "local function spin() while true do local t = tostring({}) end end\nspin()\n");
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  // The signal comes once the script is inside its loop; without a stop the run would never end.
+  const std::string log = (dir_ / "persistent" / "Log" / "game.log").string();
+  const int code = Shell("( " + std::string(CORVANE_PLAYER) + " --data " + (dir_ / "data").string() +
+                         " --persistent " + (dir_ / "persistent").string() +
+                         " --fixed-dt 0.016 --frame-timeout 0 2>" + (dir_ / "player.err").string() +
+                         " & pid=$!; for i in $(seq 1 600); do grep -q looping " + log +
+                         " 2>/dev/null && break; sleep 0.05; done; kill -TERM $pid; wait $pid )");
+  EXPECT_EQ(code, 128 + 15) << PlayerErr();
+  EXPECT_NE(PlayerErr().find("run stopped by signal 15"), std::string::npos) << PlayerErr();
+}
+
 TEST_F(PlayerRunTest, DemoGamePlaysToItsQuit) {
   ASSERT_EQ(Pack(DEMO_SCRIPTS), 0) << ReadText(dir_ / "pack.err");
   EXPECT_EQ(Play("--fixed-dt 0.016 --frames 600 --fail-on-error"), 0) << PlayerErr();
