@@ -9,6 +9,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
+#include "framework/io/script_digests.h"
 #include "tools/pack/scripts/script_codec.h"
 
 namespace {
@@ -116,6 +117,8 @@ TEST_F(PlayerRunTest, CorruptEntryScriptIsLoggedAndTheRunEnds) {
     file.seekp(-3, std::ios::end);
     file.write("\x01\x02\x03", 3);
   }
+  // Packed elsewhere, without a digest list: only decryption can tell.
+  fs::remove(dir_ / "data" / CorvaneFramework::script_digests::ListFileName());
   EXPECT_EQ(Play("--fixed-dt 0.016 --frames 100"), 0) << PlayerErr();
   const std::string log = GameLog();
   EXPECT_NE(log.find("decrypt lua error, fileName:Main.lua"), std::string::npos) << log;
@@ -173,6 +176,25 @@ TEST_F(PlayerRunTest, ATerminatedRunStopsInsideALoopingScript) {
                          " 2>/dev/null && break; sleep 0.05; done; kill -TERM $pid; wait $pid )");
   EXPECT_EQ(code, 128 + 15) << PlayerErr();
   EXPECT_NE(PlayerErr().find("run stopped by signal 15"), std::string::npos) << PlayerErr();
+}
+
+// A damaged update file must not crash the game at every start: the player refuses the script by name.
+TEST_F(PlayerRunTest, AFlippedByteInAPackedScriptIsRefusedWithoutASignal) {
+  Write("Main.lua", "require 'game.util'\nEngine.Application.Quit(4)\n");
+  Write("game/util.lua", "local t = {}\nfor i = 1, 10 do t[i] = i * i end\nreturn t\n");
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  const fs::path stored = dir_ / "data" / corvane::pack::ScriptFileName("game/util.lua");
+  const std::string sound = ReadText(stored);
+  // A few offsets across the file: the loader itself is checked at every offset in the loader tests.
+  for (const std::size_t offset : {std::size_t{0}, sound.size() / 3, sound.size() / 2, sound.size() - 1}) {
+    std::string damaged = sound;
+    damaged[offset] = static_cast<char>(damaged[offset] ^ 0x40);
+    corvane_test::WriteText(stored, damaged);
+    const int code = Play("--fixed-dt 0.016 --frames 100");
+    EXPECT_EQ(code, 0) << "offset " << offset << "\n" << PlayerErr();
+    EXPECT_NE(GameLog().find("load failed for 'game/util': damaged (digest mismatch)"), std::string::npos)
+        << "offset " << offset << "\n" << GameLog();
+  }
 }
 
 TEST_F(PlayerRunTest, DemoGamePlaysToItsQuit) {
