@@ -76,8 +76,15 @@ std::optional<std::string> FileUtils::ReadLuaFileText(const std::string& fileNam
 }
 
 std::optional<std::vector<std::uint8_t>> FileUtils::ReadLuaFileBytes(const std::string& fileName) {
+  std::string foundAt;
+  return ReadLuaFileBytesAt(fileName, foundAt);
+}
+
+std::optional<std::vector<std::uint8_t>> FileUtils::ReadLuaFileBytesAt(const std::string& fileName,
+                                                                      std::string& foundAt) {
   auto path = GetLuaFilePath(fileName, false);
   if (!path) return std::nullopt;
+  foundAt = *path;
   return ReadWholeBytes(*path);
 }
 
