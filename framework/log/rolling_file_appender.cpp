@@ -211,6 +211,12 @@ std::string RollingFileAppender::WriteLocked(std::vector<LogData>& batch, bool r
   nextRetry_ = now + options_.retryInterval;
   failing_.store(true);
   if (wasFailing) return report;
+  {
+    // The writer may be waiting for records with no time limit; from now on it must wake to retry. Taking
+    // the lock orders this after its last look at the flag, so the wake-up cannot fall between the two.
+    std::lock_guard lock(lockObj);
+  }
+  wake_.notify_all();
   const std::string failure = outcome.reason + "; keeping later records and trying again";
   return report.empty() ? failure : report + "\n" + failure;
 }
@@ -243,7 +249,7 @@ void RollingFileAppender::Run() {
           }
           wake_.wait_until(lock, retry, ready);
         } else {
-          wake_.wait(lock, ready);
+          wake_.wait(lock, [&] { return ready() || failing_.load(); });
         }
         stop = stopFlag;
       }

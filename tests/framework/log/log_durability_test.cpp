@@ -180,8 +180,11 @@ TEST_F(LogDurability, ACrashWritesTheRecordsStillQueued) {
     const char* name;
     void (*crash)();
   } cases[] = {
+  // The sanitizers take segmentation faults for themselves and report them; an abort is left to us.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
       {"a fault", [] { *static_cast<volatile int*>(nullptr) = 1; }},
       {"a raised signal", [] { std::raise(SIGSEGV); }},
+#endif
       {"an abort", [] { std::abort(); }},
   };
   for (const Case& c : cases) {
