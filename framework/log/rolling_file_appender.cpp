@@ -166,7 +166,8 @@ void RollingFileAppender::TakeAndWrite(bool retryNow) {
   if (!report.empty()) Report(report);
 }
 
-void RollingFileAppender::KeepInBacklog(std::vector<LogData>::iterator first, std::vector<LogData>::iterator last) {
+void RollingFileAppender::KeepInBacklog(std::vector<LogData>::iterator first,
+                                        std::vector<LogData>::iterator last) {
   for (auto it = first; it != last; ++it) {
     backlogBytes_ += RecordBytes(*it);
     backlog_.push_back(std::move(*it));
@@ -187,8 +188,8 @@ std::string RollingFileAppender::WriteLocked(std::vector<LogData>& batch, bool r
     if (!retryNow && now < nextRetry_) return {};
     // The line that tells what was lost comes first, then what was kept, oldest first.
     batch.reserve(backlog_.size() + 1);
-    batch.emplace_back(fmt::format("log writing resumed after a write failure; {} record(s) dropped", dropped_),
-                       "WARN");
+    batch.emplace_back(
+        fmt::format("log writing resumed after a write failure; {} record(s) dropped", dropped_), "WARN");
     for (LogData& record : backlog_) batch.push_back(std::move(record));
     backlog_.clear();
     backlogBytes_ = 0;
@@ -204,7 +205,7 @@ std::string RollingFileAppender::WriteLocked(std::vector<LogData>& batch, bool r
   }
   std::size_t kept = outcome.whole;
   if (wasFailing) {
-    if (kept > 0) dropped_ = 0;  // the count reached the file
+    if (kept > 0) dropped_ = 0;             // the count reached the file
     kept = std::max<std::size_t>(kept, 1);  // the count line is made again on the next try
   }
   KeepInBacklog(batch.begin() + static_cast<std::ptrdiff_t>(kept), batch.end());
