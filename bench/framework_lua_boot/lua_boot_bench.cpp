@@ -14,18 +14,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <lua.hpp>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <lua.hpp>
 
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
 #include "framework/core/app_const.h"
 #include "framework/io/codec_util.h"
 #include "framework/io/file_utils.h"
+#include "framework/io/script_digests.h"
 #include "framework/log/log.h"
 #include "framework/lua/corvane_lua_file_utils.h"
 #include "tools/pack/scripts/script_packer.h"
@@ -161,14 +161,15 @@ int main(int argc, char** argv) {
     if (!script.logicalName.starts_with("mods/")) continue;
     const fs::path file = plainFiles / script.logicalName;
     fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary).write(script.bytes.data(), static_cast<std::streamsize>(script.bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(script.bytes.data(), static_cast<std::streamsize>(script.bytes.size()));
     plainPaths.push_back(file.string());
   }
   std::vector<std::string> names;  // as the bridge asks for them
   for (const auto& script : packed)
     names.push_back(script.logicalName.substr(0, script.logicalName.size() - 4));
 
-  std::vector<double> packedBoot, memoryBoot, plainFileBoot, lookup, reading, decrypt;
+  std::vector<double> packedBoot, memoryBoot, plainFileBoot, lookup, reading, decrypt, digest;
   for (int round = 0; round < rounds; ++round) {
     {
       FileUtils::ResetState();
@@ -221,6 +222,9 @@ int main(int argc, char** argv) {
     decrypt.push_back(Time([&] {
       for (const auto& bytes : read) CodecUtil::AESDecrypt(bytes, key, false);
     }));
+    digest.push_back(Time([&] {
+      for (const auto& bytes : read) CorvaneFramework::script_digests::Sha256Hex(bytes);
+    }));
   }
   FileUtils::ResetState();
   fs::remove_all(root);
@@ -245,6 +249,8 @@ int main(int argc, char** argv) {
               Median(reading) * 1e3, readShare * 100);
   std::printf("  decryption                 : %8.2f ms  (%4.1f%% of the packed boot)\n",
               Median(decrypt) * 1e3, decryptShare * 100);
+  std::printf("  digest check (SHA-256)     : %8.2f ms  (%4.1f%% of the packed boot)\n", Median(digest) * 1e3,
+              Median(digest) / total * 100);
   std::printf("  lookup + decryption        : %4.1f%% of the total (target: under 25%%): %s\n",
               (lookupShare + decryptShare) * 100, lookupShare + decryptShare < 0.25 ? "met" : "NOT met");
   return 0;

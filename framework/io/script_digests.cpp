@@ -1,6 +1,7 @@
 #include "framework/io/script_digests.h"
 
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <mutex>
@@ -15,7 +16,7 @@ namespace CorvaneFramework::script_digests {
 namespace {
 
 struct CachedList {
-  std::filesystem::file_time_type written{};
+  std::int64_t written = 0;  // nanoseconds of the file's modification time
   std::uintmax_t size = 0;
   std::shared_ptr<const DigestList> list;  // null: the folder has none
 };
@@ -68,13 +69,17 @@ DigestList Parse(const std::string& text) {
 std::shared_ptr<const DigestList> ListOf(const std::string& folder) {
   const std::string file = (std::filesystem::path(folder) / ListFileName()).string();
   // Packaged folders on Android have no time stamps here; a list there is read once.
-  std::error_code ec;
-  const auto written = std::filesystem::last_write_time(file, ec);
-  const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(file, ec);
+  // One stat per script read: the check must stay cheap next to the read itself.
+  struct stat info {};
+  const bool onDisk = ::stat(file.c_str(), &info) == 0;
+  const std::int64_t written =
+      onDisk ? static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
+  const std::uintmax_t size = onDisk ? static_cast<std::uintmax_t>(info.st_size) : 0;
   {
     std::lock_guard lock(g_cacheLock);
     auto it = Cache().find(file);
-    if (it != Cache().end() && it->second.written == written && it->second.size == size) return it->second.list;
+    if (it != Cache().end() && it->second.written == written && it->second.size == size)
+      return it->second.list;
   }
   std::shared_ptr<const DigestList> list;
   if (FileUtils::IsFileExists(file)) {

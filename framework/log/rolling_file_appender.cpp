@@ -166,7 +166,8 @@ void RollingFileAppender::TakeAndWrite(bool retryNow) {
   if (!report.empty()) Report(report);
 }
 
-void RollingFileAppender::KeepInBacklog(std::vector<LogData>::iterator first, std::vector<LogData>::iterator last) {
+void RollingFileAppender::KeepInBacklog(std::vector<LogData>::iterator first,
+                                        std::vector<LogData>::iterator last) {
   for (auto it = first; it != last; ++it) {
     backlogBytes_ += RecordBytes(*it);
     backlog_.push_back(std::move(*it));
@@ -187,8 +188,8 @@ std::string RollingFileAppender::WriteLocked(std::vector<LogData>& batch, bool r
     if (!retryNow && now < nextRetry_) return {};
     // The line that tells what was lost comes first, then what was kept, oldest first.
     batch.reserve(backlog_.size() + 1);
-    batch.emplace_back(fmt::format("log writing resumed after a write failure; {} record(s) dropped", dropped_),
-                       "WARN");
+    batch.emplace_back(
+        fmt::format("log writing resumed after a write failure; {} record(s) dropped", dropped_), "WARN");
     for (LogData& record : backlog_) batch.push_back(std::move(record));
     backlog_.clear();
     backlogBytes_ = 0;
@@ -204,13 +205,19 @@ std::string RollingFileAppender::WriteLocked(std::vector<LogData>& batch, bool r
   }
   std::size_t kept = outcome.whole;
   if (wasFailing) {
-    if (kept > 0) dropped_ = 0;  // the count reached the file
+    if (kept > 0) dropped_ = 0;             // the count reached the file
     kept = std::max<std::size_t>(kept, 1);  // the count line is made again on the next try
   }
   KeepInBacklog(batch.begin() + static_cast<std::ptrdiff_t>(kept), batch.end());
   nextRetry_ = now + options_.retryInterval;
   failing_.store(true);
   if (wasFailing) return report;
+  {
+    // The writer may be waiting for records with no time limit; from now on it must wake to retry. Taking
+    // the lock orders this after its last look at the flag, so the wake-up cannot fall between the two.
+    std::lock_guard lock(lockObj);
+  }
+  wake_.notify_all();
   const std::string failure = outcome.reason + "; keeping later records and trying again";
   return report.empty() ? failure : report + "\n" + failure;
 }
@@ -243,7 +250,7 @@ void RollingFileAppender::Run() {
           }
           wake_.wait_until(lock, retry, ready);
         } else {
-          wake_.wait(lock, ready);
+          wake_.wait(lock, [&] { return ready() || failing_.load(); });
         }
         stop = stopFlag;
       }

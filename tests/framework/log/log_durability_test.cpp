@@ -180,9 +180,12 @@ TEST_F(LogDurability, ACrashWritesTheRecordsStillQueued) {
     const char* name;
     void (*crash)();
   } cases[] = {
-      {"a fault", [] { *static_cast<volatile int*>(nullptr) = 1; }},
-      {"a raised signal", [] { std::raise(SIGSEGV); }},
-      {"an abort", [] { std::abort(); }},
+  // The sanitizers take segmentation faults for themselves and report them; an abort is left to us.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    {"a fault", [] { *static_cast<volatile int*>(nullptr) = 1; }},
+    {"a raised signal", [] { std::raise(SIGSEGV); }},
+#endif
+    {"an abort", [] { std::abort(); }},
   };
   for (const Case& c : cases) {
     const int status = InChild([&] {
@@ -210,7 +213,8 @@ TEST_F(LogDurability, ExitInTheMiddleOfARunDrainsTheWriter) {
     std::vector<std::thread>* threads = new std::vector<std::thread>();  // still running at exit
     WithWriterThread(options, *threads);
     options.drainAtExit = true;
-    auto* appender = new std::shared_ptr<RollingFileAppender>(RollingFileAppender::Create(std::move(options)));
+    auto* appender =
+        new std::shared_ptr<RollingFileAppender>(RollingFileAppender::Create(std::move(options)));
     for (int i = 0; i < kRecords; ++i) (*appender)->Log(LogData("record " + std::to_string(i), "INFO"));
     std::exit(3);
   });

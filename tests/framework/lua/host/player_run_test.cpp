@@ -197,6 +197,18 @@ TEST_F(PlayerRunTest, AFlippedByteInAPackedScriptIsRefusedWithoutASignal) {
   }
 }
 
+TEST_F(PlayerRunTest, AStrictRunFailsWhenTheLogFileCannotBeOpened) {
+  Write("Main.lua", "Engine.Application.Quit(0)\n");
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 200 --fail-on-error"), 0) << PlayerErr();
+  // A file where the log folder should be: the logger falls back to stderr, and says so as an error.
+  fs::remove_all(dir_ / "persistent" / "Log");
+  corvane_test::WriteText(dir_ / "persistent" / "Log", "in the way");
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 200 --fail-on-error"), 70) << PlayerErr();
+  EXPECT_NE(PlayerErr().find("[error] log file open failed"), std::string::npos) << PlayerErr();
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 200"), 0) << PlayerErr();
+}
+
 TEST_F(PlayerRunTest, DemoGamePlaysToItsQuit) {
   ASSERT_EQ(Pack(DEMO_SCRIPTS), 0) << ReadText(dir_ / "pack.err");
   EXPECT_EQ(Play("--fixed-dt 0.016 --frames 600 --fail-on-error"), 0) << PlayerErr();
