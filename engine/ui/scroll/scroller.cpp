@@ -123,6 +123,15 @@ Scroller::Bounds Scroller::ContentBounds() const {
   LayoutRect* view = Viewport();
   if (!content || !view) return {};
   const Transform& viewT = view->GetTransform();
+  const Transform& contentT = content->GetTransform();
+  const Vector3 scale = contentT.LocalScale();
+  // The usual case, content right under the viewport and not rotated, is worked out without going through
+  // world space, so an end position comes out exact rather than off by rounding.
+  if (contentT.Parent() == &viewT && contentT.LocalRotation() == Quaternion{} && scale.x > 0 && scale.y > 0) {
+    const Rect r = content->LocalRect();
+    const Vector3 at = contentT.LocalPosition();
+    return {{at.x + r.x * scale.x, at.y + r.y * scale.y}, {at.x + r.XMax() * scale.x, at.y + r.YMax() * scale.y}};
+  }
   Vector2 lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
   for (const Vector3& corner : content->WorldCorners()) {
     const Vector2 p = viewT.InverseTransformPoint(corner).XY();
