@@ -315,6 +315,7 @@ bool Tweens::Begin(Tween& t) {
     }
     case Kind::kShake:
     case Kind::kPunch: {
+      t.startRotation = static_cast<Transform*>(target)->LocalRotation();
       const Vector3 p = ReadChannel(*static_cast<Transform*>(target), t.channel);
       t.from = {{p.x, p.y, p.z, 0}};
       break;
@@ -371,18 +372,23 @@ void Tweens::Apply(Tween& t, float progress, bool last) {
       static_cast<Scroller*>(target)->SetNormalizedPosition(at.XY());
       break;
     case Kind::kShake: {
-      const Vector3 p = last ? from : from + ShakeOffset(t, progress);
-      WriteChannel(*static_cast<Transform*>(target), t.channel, t.snapping && !last ? Snap(p) : p);
+      if (last) {
+        EndAtStart(t, *static_cast<Transform*>(target), from);
+        break;
+      }
+      const Vector3 p = from + ShakeOffset(t, progress);
+      WriteChannel(*static_cast<Transform*>(target), t.channel, t.snapping ? Snap(p) : p);
       break;
     }
     case Kind::kPunch: {
-      Vector3 p = from;
-      if (!last) {
-        float swing = std::sin(progress * kPi * static_cast<float>(t.vibrato)) * (1 - progress);
-        if (swing < 0) swing *= t.elasticity;
-        p = from + t.strength * swing;
+      if (last) {
+        EndAtStart(t, *static_cast<Transform*>(target), from);
+        break;
       }
-      WriteChannel(*static_cast<Transform*>(target), t.channel, t.snapping && !last ? Snap(p) : p);
+      float swing = std::sin(progress * kPi * static_cast<float>(t.vibrato)) * (1 - progress);
+      if (swing < 0) swing *= t.elasticity;
+      const Vector3 p = from + t.strength * swing;
+      WriteChannel(*static_cast<Transform*>(target), t.channel, t.snapping ? Snap(p) : p);
       break;
     }
     case Kind::kJump: {
@@ -397,6 +403,15 @@ void Tweens::Apply(Tween& t, float progress, bool last) {
       static_cast<Transform*>(target)->SetLocalPosition(p);
       break;
     }
+  }
+}
+
+void Tweens::EndAtStart(const Tween& t, Transform& target, Vector3 from) {
+  // A rotation goes back to the very quaternion it had: angles would round on the way.
+  if (t.channel == TransformChannel::kRotation) {
+    target.SetLocalRotation(t.startRotation);
+  } else {
+    WriteChannel(target, t.channel, from);
   }
 }
 

@@ -157,6 +157,7 @@ class Tweens {
     std::uint64_t serial = 0;
     float duration = 0, delay = 0, elapsed = 0;
     Values from, to;
+    Quaternion startRotation;  // shakes and punches of rotation end on it exactly
     Vector3 strength;
     int vibrato = 10;
     float randomness = 0, elasticity = 0, power = 0;
@@ -175,6 +176,7 @@ class Tweens {
   void Apply(Tween& t, float progress, bool last);
   void Finish(std::uint32_t slot, bool runCompletion);
   void Release(std::uint32_t slot);
+  static void EndAtStart(const Tween& t, Transform& target, Vector3 from);
   void Report(std::exception_ptr e, const char* what);
   Vector3 ShakeOffset(const Tween& t, float progress) const;
 

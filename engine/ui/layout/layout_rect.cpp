@@ -40,6 +40,8 @@ void LayoutRect::Reshape(F&& change) {
     const Vector2 at = s.rect->AnchorReference() + s.anchored;
     const Vector3 local = t.LocalPosition();
     if (local.x != at.x || local.y != at.y) t.SetLocalPosition({at.x, at.y, local.z});
+    s.rect->anchored_ = s.anchored;
+    s.rect->anchoredVersion_ = t.Version();
     if (s.rect->Size() != s.size) s.rect->MarkLayout();
   }
 }
@@ -105,7 +107,12 @@ Vector2 LayoutRect::AnchorReference() const {
 }
 
 Vector2 LayoutRect::AnchoredPosition() const {
-  return GetTransform().LocalPosition().XY() - AnchorReference();
+  const Transform& t = GetTransform();
+  if (t.Version() != anchoredVersion_) {
+    anchored_ = t.LocalPosition().XY() - AnchorReference();
+    anchoredVersion_ = t.Version();
+  }
+  return anchored_;
 }
 
 void LayoutRect::SetAnchoredPosition(Vector2 p) {
@@ -113,6 +120,8 @@ void LayoutRect::SetAnchoredPosition(Vector2 p) {
   const Vector2 at = AnchorReference() + p;
   Transform& t = GetTransform();
   t.SetLocalPosition({at.x, at.y, t.LocalPosition().z});
+  anchored_ = p;
+  anchoredVersion_ = t.Version();
 }
 
 std::array<Vector3, 4> LayoutRect::WorldCorners() const {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -50,7 +51,14 @@ class PickTarget {
 class LayoutRect : public Component {
  public:
   LayoutRect() = default;
-  LayoutRect(const LayoutRect& other) = default;
+  // Copies settings; the copy's anchored position is read from its own transform.
+  LayoutRect(const LayoutRect& other)
+      : Component(other),
+        anchorLow_(other.anchorLow_),
+        anchorHigh_(other.anchorHigh_),
+        pivot_(other.pivot_),
+        sizeBeyond_(other.sizeBeyond_),
+        pickable_(other.pickable_) {}
 
   Vector2 AnchorLow() const { return anchorLow_; }
   void SetAnchorLow(Vector2 a);
@@ -114,6 +122,10 @@ class LayoutRect : public Component {
   Vector2 pivot_{0.5f, 0.5f};
   Vector2 sizeBeyond_{100, 100};
   bool pickable_ = false;
+  // The anchored position as last written, kept while the transform is unchanged so that what was
+  // written reads back exactly rather than through the rounding of local minus reference.
+  mutable Vector2 anchored_;
+  mutable std::uint64_t anchoredVersion_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine

@@ -179,6 +179,35 @@ Vector2 Scroller::Offset(Vector2 delta) const {
   return offset;
 }
 
+Vector2 Scroller::AtEnds(Vector2 position) const {
+  LayoutRect* content = content_.Get();
+  LayoutRect* view = Viewport();
+  if (!content || !view) return position;
+  const Transform& contentT = content->GetTransform();
+  const Vector3 scale = contentT.LocalScale();
+  if (contentT.Parent() != &view->GetTransform() || contentT.LocalRotation() != Quaternion{} || !(scale.x > 0) ||
+      !(scale.y > 0))
+    return position;
+  // Anchored positions that put an edge of the content on the same edge of the view, worked out from the
+  // edges themselves: the sum of rounded steps that led here is a little off.
+  const Rect r = content->LocalRect();
+  const Vector2 ref = content->AnchorReference();
+  const Vector2 pivot = content->Pivot();
+  for (int axis = 0; axis < 2; ++axis) {
+    const float s = axis == 0 ? scale.x : scale.y;
+    const float size = AxisOf(r.Size(), axis) * s;
+    const float excess = std::max(0.0f, AxisOf(view_.Size(), axis) - size);
+    const float low = AxisOf(r.Min(), axis) * s, high = AxisOf(r.Max(), axis) * s;
+    const float atMin = AxisOf(view_.min, axis) + excess * AxisOf(pivot, axis) - low - AxisOf(ref, axis);
+    const float atMax = AxisOf(view_.max, axis) - excess * (1 - AxisOf(pivot, axis)) - high - AxisOf(ref, axis);
+    float& p = Axis(position, axis);
+    for (float end : {atMin, atMax}) {
+      if (std::fabs(p - end) < kSpringSnap) p = end;
+    }
+  }
+  return position;
+}
+
 Vector2 Scroller::NormalizedPosition() {
   LayoutSystem::Of(GetEngine()).Run();
   UpdateBounds();
@@ -243,6 +272,7 @@ void Scroller::OnDrag(PointerEventData& data) {
   Vector2 position = contentStart_ + DragTravel(*local - pointerStart_);
   const Vector2 offset = Offset(position - ContentPosition());
   position += offset;
+  if (movement_ == Movement::kClamped) position = AtEnds(position);
   if (movement_ == Movement::kElastic) {
     if (offset.x != 0) position.x -= RubberDelta(offset.x, view_.Size().x);
     if (offset.y != 0) position.y -= RubberDelta(offset.y, view_.Size().y);
@@ -263,7 +293,7 @@ void Scroller::OnWheel(PointerEventData& data) {
   if (vertical_ && !horizontal_ && std::fabs(delta.x) > std::fabs(delta.y)) delta = {0, delta.x};
   if (horizontal_ && !vertical_ && std::fabs(delta.y) > std::fabs(delta.x)) delta = {delta.y, 0};
   Vector2 position = ContentPosition() + delta * wheelSensitivity_;
-  if (movement_ == Movement::kClamped) position += Offset(position - ContentPosition());
+  if (movement_ == Movement::kClamped) position = AtEnds(position + Offset(position - ContentPosition()));
   SetContentPosition(position);
 }
 
@@ -310,7 +340,7 @@ void Scroller::OnLateUpdate() {
       }
     }
     if (movement_ == Movement::kClamped) position += Offset(position - ContentPosition());
-    SetContentPosition(position);
+    SetContentPosition(AtEnds(position));
   }
   if (dragging_ && inertia_ && dt > 0) {
     const Vector2 now = (ContentPosition() - lastPosition_) / dt;

@@ -135,6 +135,8 @@ class Scroller : public Component,
   void UpdateBounds();
   Bounds ContentBounds() const;
   Vector2 Offset(Vector2 delta) const;
+  // The position with each axis that is within a hair of an end put exactly on it.
+  Vector2 AtEnds(Vector2 position) const;
   void SetContentPosition(Vector2 position);
   Vector2 ContentPosition() const;
   const Camera* ViewCamera() const;
