@@ -18,6 +18,7 @@ void RegisterEngineBindings(Binder& binder) {
   detail::RegisterEngineInputBindings(binder);
   detail::RegisterEngineCameraBindings(binder);
   detail::RegisterEngineTweenBindings(binder);
+  detail::RegisterEngineAssetBindings(binder);
 }
 
 }  // namespace bridge
