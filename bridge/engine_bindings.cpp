@@ -13,6 +13,7 @@ void RegisterEngineBindings(Binder& binder) {
   detail::RegisterEngineRenderBindings(binder);
   detail::RegisterEngineFxBindings(binder);
   detail::RegisterEngineTimelineBindings(binder);
+  detail::RegisterEngineHostBindings(binder);
 }
 
 }  // namespace bridge

@@ -18,6 +18,7 @@ void RegisterEnginePhysicsBindings(Binder& binder);
 void RegisterEngineRenderBindings(Binder& binder);
 void RegisterEngineFxBindings(Binder& binder);
 void RegisterEngineTimelineBindings(Binder& binder);
+void RegisterEngineHostBindings(Binder& binder);
 }  // namespace detail
 
 }  // namespace bridge
