@@ -343,6 +343,11 @@ std::size_t SocketClient::QueuedResponses() const {
   return responseQueue.size();
 }
 
+std::shared_ptr<SocketTcp> SocketClient::Connection() const {
+  std::lock_guard lock(*m_lockObj);
+  return socket;
+}
+
 bool SocketClient::IsConnected() const {
   std::lock_guard lock(*m_lockObj);
   return socket && socket->IsConnected();

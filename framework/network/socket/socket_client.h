@@ -75,6 +75,7 @@ class SocketClient : public SocketTcpOwner, public std::enable_shared_from_this<
   const std::string& RequestPoolName() const { return requestPoolName_; }
   const std::string& ResponsePoolName() const { return responsePoolName_; }
   bool IsConnected() const;
+  std::shared_ptr<SocketTcp> Connection() const;
 
   // SocketTcpOwner.
   void OnConnectionEvent(const SocketTcp* from, int32_t code) override;

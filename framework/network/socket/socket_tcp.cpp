@@ -141,6 +141,7 @@ void SocketTcp::OnConnected(const std::shared_ptr<Socket>& socket, const std::er
     socket_ = socket;
     nativeHandle_ = socket_->native_handle();
     hasSocket_ = true;
+    wasConnected_ = true;
     Log::info("connect server succ");
     isConnected_ = true;
     Report(Protocal::Connect);
@@ -209,6 +210,9 @@ void SocketTcp::OnReceived(const std::error_code& ec, std::size_t bytes) {
       return;
     }
     nextBuffSize_ = *next;
+    bufferCapacity_ = buff_->Capacity();
+    bufferReader_ = buff_->ReaderIndex;
+    bufferWriter_ = buff_->WriterIndex;
   } catch (const std::exception& e) {
     Log::error("read data error", e);
     FailWithError(Protocal::Exception, e.what());
@@ -261,7 +265,7 @@ void SocketTcp::OnWritten(const std::error_code& ec) {
 
 int32_t SocketTcp::CheckSocketState(const std::string& networkName) {
   Log::infoFormat("check socket state, networkName:{0}", networkName);
-  if (!hasSocket_) return Protocal::CONN_NoTcpClient;
+  if (!hasSocket_ && !wasConnected_) return Protocal::CONN_NoTcpClient;
   const int fd = nativeHandle_.load();
   if (!isConnected_ || fd < 0 || networkName != networkName_) return Protocal::CONN_NotConnected;
   pollfd probe{fd, POLLOUT, 0};

@@ -67,6 +67,13 @@ class SocketTcp : public std::enable_shared_from_this<SocketTcp> {
   bool IsConnected() const { return isConnected_.load(); }
 
   const std::string& NetworkName() const { return networkName_; }
+  // The receive buffer after the last cut (capacity, reader and writer index), for diagnostics and tests.
+  struct BufferState {
+    int32_t capacity = 0, readerIndex = 0, writerIndex = 0;
+  };
+  BufferState ReceiveBuffer() const {
+    return {bufferCapacity_.load(), bufferReader_.load(), bufferWriter_.load()};
+  }
 
   // The runtime's shutdown: Shutdown posts the close; DropSockets frees what is left once its thread is
   // gone.
@@ -109,9 +116,12 @@ class SocketTcp : public std::enable_shared_from_this<SocketTcp> {
   // Mirrors for the main thread.
   std::atomic<bool> isConnected_{false};
   std::atomic<bool> hasSocket_{false};
+  // Once connected, a closed connection reads as not connected rather than as none at all.
+  std::atomic<bool> wasConnected_{false};
   std::atomic<bool> connectingFlag_{false};
   std::atomic<bool> disposed_{false};
   std::atomic<int> nativeHandle_{-1};
+  std::atomic<int32_t> bufferCapacity_{0}, bufferReader_{0}, bufferWriter_{0};
 };
 
 }  // namespace CorvaneFramework
