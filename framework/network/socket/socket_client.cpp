@@ -109,6 +109,7 @@ int32_t SocketClient::SendMessage(int32_t serverType, int32_t serverId, const st
   ClusterRequestPtr request = requestObjectPool->Acquire();
   if (!request) {
     requestObjectPool->Put(std::make_shared<Request>());
+    ++createdRequests_;
     request = requestObjectPool->Acquire();
   }
   try {
@@ -137,6 +138,7 @@ ClusterResponsePtr SocketClient::AcquireResponse() {
   ClusterResponsePtr response = responseObjectPool->Acquire();
   if (!response) {
     responseObjectPool->Put(std::make_shared<Response>());
+    ++createdResponses_;
     response = responseObjectPool->Acquire();
   }
   return response;

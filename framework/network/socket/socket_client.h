@@ -69,6 +69,9 @@ class SocketClient : public SocketTcpOwner, public std::enable_shared_from_this<
 
   // For tests and diagnostics: idle objects in each pool, queued items, and what is out of the pools.
   int32_t IdleRequests() const;
+  // Requests and responses this client has made (each pool holds what it made, or hands it out).
+  int32_t CreatedRequests() const { return createdRequests_.load(); }
+  int32_t CreatedResponses() const { return createdResponses_.load(); }
   int32_t IdleResponses() const;
   std::size_t QueuedEvents() const;
   std::size_t QueuedResponses() const;
@@ -115,6 +118,7 @@ class SocketClient : public SocketTcpOwner, public std::enable_shared_from_this<
   // Bumped by whatever ends a running dispatch (a new connection, OnDestroy).
   uint64_t generation_ = 0;
   bool destroyed_ = false;
+  std::atomic<int32_t> createdRequests_{0}, createdResponses_{0};
 };
 
 }  // namespace CorvaneFramework
