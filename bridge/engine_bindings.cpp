@@ -19,6 +19,7 @@ void RegisterEngineBindings(Binder& binder) {
   detail::RegisterEngineCameraBindings(binder);
   detail::RegisterEngineTweenBindings(binder);
   detail::RegisterEngineAssetBindings(binder);
+  detail::RegisterEngineHostBindings(binder);
 }
 
 }  // namespace bridge

@@ -24,6 +24,7 @@ void RegisterEngineInputBindings(Binder& binder);
 void RegisterEngineCameraBindings(Binder& binder);
 void RegisterEngineTweenBindings(Binder& binder);
 void RegisterEngineAssetBindings(Binder& binder);
+void RegisterEngineHostBindings(Binder& binder);
 }  // namespace detail
 
 }  // namespace bridge

@@ -88,7 +88,7 @@ int Run(const Options& o) {
   engine::host::Host& host = engine::host::GetHost(engine);
   if (!o.hostConfig.empty()) {
     try {
-      host.StandIn()->LoadConfig(o.hostConfig);
+      host.LoadConfig(o.hostConfig);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "corvane-player: %s\n", e.what());
       return 2;
