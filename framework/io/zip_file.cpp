@@ -42,20 +42,25 @@ bool Inside(const fs::path& root, const fs::path& path) {
   return true;
 }
 
-// Where an entry's name puts it below `root` (a canonical folder), with every link already on disk
-// resolved; throws when that is outside `root`.
+// Where an entry's name puts it below `root` (a canonical folder): its folder with every link already on
+// disk resolved, and its last name as it stands (a link there is replaced, not followed). Throws when
+// that lies outside `root`.
 fs::path ResolveTarget(const fs::path& root, const std::string& name) {
-  const fs::path relative(name);
-  if (relative.has_root_directory() || relative.has_root_name() || name.front() == '/') {
+  std::string trimmed = name;
+  while (!trimmed.empty() && trimmed.back() == '/') trimmed.pop_back();
+  const fs::path relative(trimmed);
+  if (name.front() == '/' || relative.has_root_directory() || relative.has_root_name()) {
     FailEntry(name, "entry lies outside the output directory");
   }
   const fs::path joined = (root / relative).lexically_normal();
+  const fs::path leaf = joined.filename();
+  if (leaf.empty() || leaf == "." || leaf == "..") FailEntry(name, "entry lies outside the output directory");
   std::error_code ec;
   // weakly_canonical follows every link that exists so far, so a linked folder cannot carry a write out.
-  fs::path resolved = fs::weakly_canonical(joined, ec);
+  const fs::path folder = fs::weakly_canonical(joined.parent_path(), ec);
   if (ec) FailEntry(name, ec.message());
-  if (!Inside(root, resolved)) FailEntry(name, "entry lies outside the output directory");
-  return resolved;
+  if (!Inside(root, folder)) FailEntry(name, "entry lies outside the output directory");
+  return folder / leaf;
 }
 
 void WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& name, const fs::path& target,

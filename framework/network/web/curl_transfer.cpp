@@ -133,6 +133,8 @@ const char* TransferResult::ErrorName() const {
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE: return TransportError::TrustFailure;
     case CURLE_SSL_CONNECT_ERROR: return TransportError::SecureChannelFailure;
+    // The scheme was checked before the transfer, so this is an answer that is not HTTP/1.x.
+    case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_HTTP2:
     case CURLE_BAD_CONTENT_ENCODING: return TransportError::ServerProtocolViolation;
