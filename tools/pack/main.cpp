@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: corvane-pack scripts SRC OUT [--source] [--plain] [--strip]\n"
     "  every *.lua below SRC becomes one file in OUT named by the hashed name of its relative path,\n"
-    "  holding encrypted LuaJIT bytecode with line information\n"
+    "  holding encrypted LuaJIT bytecode with line information, and a digest list of the stored files\n"
     "  --source  store the source text instead of bytecode\n"
     "  --plain   do not encrypt\n"
     "  --strip   bytecode without debug information\n"
