@@ -35,6 +35,8 @@ class Texture : public Object {
   int Width() const { return width_; }
   int Height() const { return height_; }
   const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+  // For code that writes many pixels at once (the rasterizer, glyph atlases); the size stays fixed.
+  std::span<std::uint8_t> MutablePixels() { return pixels_; }
 
   // Out-of-range coordinates throw std::out_of_range.
   Rgba8 GetPixel(int x, int y) const;
