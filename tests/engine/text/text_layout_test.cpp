@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/rasterizer.h"
 #include "engine/text/font.h"
 #include "engine/text/text_layout.h"
 #include "engine/text/utf8.h"
@@ -301,6 +302,46 @@ TEST(TextUtf8, BrokenSequencesDecodeAsReplacementCharacters) {
     while (pos < c.bytes.size()) out += DecodeNext(c.bytes, pos);
     EXPECT_EQ(out, c.expected) << c.bytes;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextDraw, GlyphsFromTheAtlasLandInsideTheirQuads) {
+  using namespace engine;
+  TextSettings s;
+  s.size = 40;
+  s.color = {1, 1, 0, 1};
+  s.alignment = TextAlignment::MiddleCenter;
+  Mesh mesh;
+  const TextMeshResult r = BuildTextMesh("I\xe4\xb8\xad", s, {0, 0, 120, 60}, mesh);
+  ASSERT_EQ(r.quads, 2);
+  auto target = Texture::Create(120, 60);
+  Rasterizer raster(*target);
+  raster.Clear(Color::Black());
+  DrawItem item;
+  item.mesh = &mesh;
+  item.texture = r.atlas.get();
+  raster.Draw(item);
+  // Count lit pixels inside and outside the quads' boxes.
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const Rgba8 p = target->GetPixel(x, 59 - y);
+      EXPECT_EQ(p.b, 0);
+      if (p.r == 0) continue;
+      EXPECT_EQ(p.r, p.g);  // yellow: vertex colour times the white glyph
+      bool in = false;
+      for (int q = 0; q < 2; ++q) {
+        const Vector3 tl = mesh.Vertex(q * 4).position, br = mesh.Vertex(q * 4 + 2).position;
+        in = in || (x + 0.5f >= tl.x && x + 0.5f <= br.x && y + 0.5f <= tl.y && y + 0.5f >= br.y);
+      }
+      (in ? inside : outside)++;
+    }
+  }
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(outside, 0);
 }
 
 }  // namespace
