@@ -1,5 +1,7 @@
 #include "engine/render/render_context.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 
 namespace engine {
@@ -10,6 +12,16 @@ RenderContext& RenderContext::Of(Engine& engine) {
 
 RenderContext& RenderContext::Current() {
   return Of(Engine::Current());
+}
+
+void RenderContext::Keep(std::shared_ptr<Object> object) {
+  if (!object) return;
+  // Destroyed objects leave the list in sweeps spaced so that keeping stays amortised constant time.
+  if (kept_.size() >= sweepAt_) {
+    std::erase_if(kept_, [](const std::shared_ptr<Object>& o) { return o->IsDestroyed(); });
+    sweepAt_ = std::max<std::size_t>(64, kept_.size() * 2);
+  }
+  kept_.push_back(std::move(object));
 }
 
 Texture* RenderContext::ReadSource() const {

@@ -3,7 +3,9 @@
 // Kept among the engine's services, so every test's engine starts from a clean state.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "engine/render/material.h"
 #include "engine/render/render_target.h"
@@ -33,6 +35,15 @@ class RenderContext {
   // What read-back reads: the active target, else the screen image, else null.
   Texture* ReadSource() const;
 
+  // Textures, materials, sprites and targets that scripts make belong to no scene and no bundle: they
+  // live here until destroyed (Engine.Object.Destroy) or until the engine goes, as engine objects do.
+  template <class T>
+  std::shared_ptr<T> KeepForScripts(std::shared_ptr<T> object) {
+    Keep(object);
+    return object;
+  }
+  std::size_t KeptCount() const { return kept_.size(); }
+
   bool Blit(const Texture* source, Texture& destination, const Material* material = nullptr, int pass = -1) {
     return engine::Blit(shaders_, source, destination, material, pass);
   }
@@ -42,6 +53,9 @@ class RenderContext {
   RenderTargetPool pool_;
   std::shared_ptr<RenderTarget> active_;
   std::shared_ptr<Texture> screen_;
+  void Keep(std::shared_ptr<Object> object);
+  std::vector<std::shared_ptr<Object>> kept_;
+  std::size_t sweepAt_ = 64;
 };
 
 }  // namespace engine
