@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/image_codec.h"
 #include "engine/render/pixel_sampling.h"
 
 namespace engine {
@@ -57,8 +58,10 @@ class TriangleFiller {
 
     const bool own0 = OwnsEdge(v1, v2), own1 = OwnsEdge(v2, v0), own2 = OwnsEdge(v0, v1);
     const float inv = 1.0f / area;
-    // Edge values step linearly along a row.
+    // Edge values, and with them every interpolated attribute, step linearly along a row.
     const float d0 = -(v2.y - v1.y), d1 = -(v0.y - v2.y), d2 = -(v1.y - v0.y);
+    const Attributes a0 = Attributes::Of(v0), a1 = Attributes::Of(v1), a2 = Attributes::Of(v2);
+    const Attributes step = (a0 * d0 + a1 * d1 + a2 * d2) * inv;
     const int width = target_.Width(), height = target_.Height();
     std::uint8_t* pixels = target_.MutablePixels().data();
     for (int py = y0; py < y1; ++py) {
@@ -67,37 +70,81 @@ class TriangleFiller {
       float w0 = Edge(v1.x, v1.y, v2.x, v2.y, cx, cy);
       float w1 = Edge(v2.x, v2.y, v0.x, v0.y, cx, cy);
       float w2 = Edge(v0.x, v0.y, v1.x, v1.y, cx, cy);
+      Attributes at = (a0 * w0 + a1 * w1 + a2 * w2) * inv;
       std::uint8_t* out = pixels + (static_cast<std::size_t>(height - 1 - py) * static_cast<std::size_t>(width) +
                                     static_cast<std::size_t>(x0)) *
                                        4;
-      for (int px = x0; px < x1; ++px, out += 4, w0 += d0, w1 += d1, w2 += d2) {
+      for (int px = x0; px < x1; ++px, out += 4, w0 += d0, w1 += d1, w2 += d2, at += step) {
         const bool inside = (w0 > 0 || (w0 == 0 && own0)) && (w1 > 0 || (w1 == 0 && own1)) &&
                             (w2 > 0 || (w2 == 0 && own2));
         if (!inside) continue;
-        const float b0 = w0 * inv, b1 = w1 * inv, b2 = 1 - b0 - b1;
-        Color c = v0.color * b0 + v1.color * b1 + v2.color * b2;
+        float r = at.r, g = at.g, b = at.b, al = at.a;
         if (texture_) {
-          const Vector2 uv = v0.uv * b0 + v1.uv * b1 + v2.uv * b2;
-          c = c * pixels::Sample(*texture_, uv);
+          float t[4];
+          SampleBilinear(at.u, at.v, t);
+          r *= t[0], g *= t[1], b *= t[2], al *= t[3];
         }
-        Blend(out, c);
+        Blend(out, r, g, b, al);
       }
     }
     return true;
   }
 
  private:
-  static void Blend(std::uint8_t* out, Color src) {
-    const float a = std::clamp(src.a, 0.0f, 1.0f);
+  // Colour and texture coordinate, interpolated together.
+  struct Attributes {
+    float r, g, b, a, u, v;
+    static Attributes Of(const ScreenVertex& s) { return {s.color.r, s.color.g, s.color.b, s.color.a, s.uv.x, s.uv.y}; }
+    Attributes operator*(float k) const { return {r * k, g * k, b * k, a * k, u * k, v * k}; }
+    Attributes operator+(const Attributes& o) const {
+      return {r + o.r, g + o.g, b + o.b, a + o.a, u + o.u, v + o.v};
+    }
+    Attributes& operator+=(const Attributes& o) { return *this = *this + o; }
+  };
+
+  // Bilinear filtering as pixels::Sample does it, in 8-bit fixed-point weights on the stored rows.
+  void SampleBilinear(float u, float v, float out[4]) const {
+    const int w = texture_->Width(), h = texture_->Height();
+    const float fx = std::clamp(u, -1.0f, 2.0f) * static_cast<float>(w) - 0.5f;
+    const float fy = (1.0f - std::clamp(v, -1.0f, 2.0f)) * static_cast<float>(h) - 0.5f;
+    // fx and fy are above -3 * size here, so shifting them positive makes truncation a floor without a
+    // library call.
+    constexpr int kShift = 3 * kMaxImageSide;
+    const int ix = static_cast<int>(fx + static_cast<float>(kShift)) - kShift;
+    const int iy = static_cast<int>(fy + static_cast<float>(kShift)) - kShift;
+    const int ax = std::clamp(static_cast<int>((fx - static_cast<float>(ix)) * 256.0f), 0, 256);
+    const int ay = std::clamp(static_cast<int>((fy - static_cast<float>(iy)) * 256.0f), 0, 256);
+    const int x0 = std::clamp(ix, 0, w - 1), x1 = std::clamp(ix + 1, 0, w - 1);
+    const int r0 = std::clamp(iy, 0, h - 1), r1 = std::clamp(iy + 1, 0, h - 1);
+    const std::uint8_t* base = texture_->Pixels().data();
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    const std::uint8_t* p00 = base + static_cast<std::size_t>(r0) * stride + static_cast<std::size_t>(x0) * 4;
+    const std::uint8_t* p10 = base + static_cast<std::size_t>(r0) * stride + static_cast<std::size_t>(x1) * 4;
+    const std::uint8_t* p01 = base + static_cast<std::size_t>(r1) * stride + static_cast<std::size_t>(x0) * 4;
+    const std::uint8_t* p11 = base + static_cast<std::size_t>(r1) * stride + static_cast<std::size_t>(x1) * 4;
+    constexpr float k = 1.0f / (255.0f * 65536.0f);
+    for (int c = 0; c < 4; ++c) {
+      const int top = p00[c] * (256 - ax) + p10[c] * ax;
+      const int bottom = p01[c] * (256 - ax) + p11[c] * ax;
+      out[c] = static_cast<float>(top * (256 - ay) + bottom * ay) * k;
+    }
+  }
+
+  // Colour channels arrive in 0..1 (NaN-free: vertex colours were checked when the item was set up).
+  static std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+  static void Blend(std::uint8_t* out, float r, float g, float b, float a) {
     if (!(a > 0)) return;
     if (a >= 1) {
-      pixels::Store(out, src);
+      out[0] = Byte(r), out[1] = Byte(g), out[2] = Byte(b), out[3] = 255;
       return;
     }
-    const Color dst = pixels::Load(out);
+    constexpr float k = 1.0f / 255.0f;
     const float keep = 1 - a;
-    pixels::Store(out, {src.r * a + dst.r * keep, src.g * a + dst.g * keep, src.b * a + dst.b * keep,
-                        a + dst.a * keep});
+    out[0] = Byte(r * a + static_cast<float>(out[0]) * k * keep);
+    out[1] = Byte(g * a + static_cast<float>(out[1]) * k * keep);
+    out[2] = Byte(b * a + static_cast<float>(out[2]) * k * keep);
+    out[3] = Byte(a + static_cast<float>(out[3]) * k * keep);
   }
 
   Texture& target_;
@@ -106,6 +153,9 @@ class TriangleFiller {
 };
 
 bool Finite(const ScreenVertex& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// A colour channel or texture coordinate that is not a number would poison every pixel it reaches.
+float Sane(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 }  // namespace
 
@@ -156,7 +206,8 @@ int Rasterizer::Draw(const DrawItem& item) {
     const Vector2 p = item.transform.Apply(v.position.XY());
     Vector2 uv = v.uv;
     if (shader && shader->mapUv) uv = shader->mapUv(uv, *item.material);
-    return ScreenVertex{p.x, p.y, v.color * item.tint, uv};
+    const Color c = v.color * item.tint;
+    return ScreenVertex{p.x, p.y, {Sane(c.r), Sane(c.g), Sane(c.b), Sane(c.a)}, {Sane(uv.x), Sane(uv.y)}};
   };
   int drawn = 0;
   for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
