@@ -31,6 +31,15 @@ std::shared_ptr<T> Kept(std::shared_ptr<T> object) {
   return RenderContext::Current().KeepForScripts(std::move(object));
 }
 
+// Objects arrive from Lua as pointers that do not own them; whoever stores one takes a share of the real
+// owner's instead, so the object outlives the store even when its script-side keeper lets go.
+template <class T>
+std::shared_ptr<T> Owned(const std::shared_ptr<T>& object) {
+  if (!object) return nullptr;
+  if (auto shared = object->weak_from_this().lock()) return std::static_pointer_cast<T>(shared);
+  return object;
+}
+
 Color ToColor(Rgba8 p) {
   constexpr float k = 1.0f / 255.0f;
   return {p.r * k, p.g * k, p.b * k, p.a * k};
@@ -86,6 +95,7 @@ void SavePng(const Texture& texture, const std::string& path) {
 std::shared_ptr<Sprite> SpriteOf(std::shared_ptr<Texture> texture, float x, float y, float width, float height,
                                  std::optional<float> pivotX, std::optional<float> pivotY) {
   if (!texture) throw std::invalid_argument("Sprite.Create failed: no texture");
+  texture = Owned(texture);
   // The rectangle comes y up from the bottom row; sprites keep it y down from the top row.
   const PixelRect rect{x, static_cast<float>(texture->Height()) - (y + height), width, height};
   return Kept(Sprite::Create(std::move(texture), rect, {pivotX.value_or(0.5f), pivotY.value_or(0.5f)}));
@@ -143,7 +153,7 @@ void RegisterEngineRenderTargetBindings(Binder& binder) {
       .Function("Create", &SpriteOf)
       .Function("Whole", [](std::shared_ptr<Texture> t) {
         if (!t) throw std::invalid_argument("Sprite.Whole failed: no texture");
-        return Kept(Sprite::Whole(std::move(t)));
+        return Kept(Sprite::Whole(Owned(t)));
       })
       .Property("texture", [](const Sprite& s) { return s.SharedTexture(); })
       .Property("width", [](const Sprite& s) { return s.Rect().width; })
@@ -171,7 +181,7 @@ void RegisterEngineRenderTargetBindings(Binder& binder) {
                 [](std::shared_ptr<RenderTarget> t) { return RenderContext::Current().Pool().GiveBack(t); })
       .StaticProperty(
           "active", []() { return RenderContext::Current().ActiveTarget(); },
-          [](std::shared_ptr<RenderTarget> t) { RenderContext::Current().SetActiveTarget(std::move(t)); });
+          [](std::shared_ptr<RenderTarget> t) { RenderContext::Current().SetActiveTarget(Owned(t)); });
 
   binder.Class<Material, Object>("Engine.Render.Material")
       .Factory([](const std::string& shader) { return Kept(Material::Create(shader)); })
@@ -183,7 +193,7 @@ void RegisterEngineRenderTargetBindings(Binder& binder) {
                 [](const Material& m) { return RenderContext::Current().Shaders().PassCount(m.ShaderName()); })
       .Property("mainTexture",
                 [](const Material& m) -> Texture* { return m.GetTexture(Material::kMainTexture); },
-                [](Material& m, std::shared_ptr<Texture> t) { m.SetTexture(Material::kMainTexture, std::move(t)); })
+                [](Material& m, std::shared_ptr<Texture> t) { m.SetTexture(Material::kMainTexture, Owned(t)); })
       .Method("SetFloat", &Material::SetFloat)
       .Method("GetFloat", &Material::GetFloat)
       .Method("SetInt", &Material::SetInt)
@@ -202,7 +212,8 @@ void RegisterEngineRenderTargetBindings(Binder& binder) {
               })
       .Method("SetColor", &Material::SetColor)
       .Method("GetColor", &Material::GetColor)
-      .Method("SetTexture", &Material::SetTexture)
+      .Method("SetTexture", [](Material& m, const std::string& name,
+                               std::shared_ptr<Texture> t) { m.SetTexture(name, Owned(t)); })
       .Method("GetTexture", [](const Material& m, const std::string& name) -> Texture* { return m.GetTexture(name); })
       .Method("SetTextureScale", &Material::SetTextureScale)
       .Method("GetTextureScale", &Material::GetTextureScale)

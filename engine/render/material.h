@@ -25,7 +25,7 @@ struct TextureSlot {
   Vector2 offset{0, 0};
 };
 
-class Material : public Object {
+class Material : public Object, public std::enable_shared_from_this<Material> {
  public:
   // The texture property graphics and blits bind their main texture to.
   static constexpr const char* kMainTexture = "_MainTex";

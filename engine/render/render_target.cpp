@@ -35,9 +35,11 @@ std::shared_ptr<RenderTarget> RenderTargetPool::Take(int width, int height, int 
 bool RenderTargetPool::GiveBack(const std::shared_ptr<RenderTarget>& target) {
   auto it = std::find(taken_.begin(), taken_.end(), target);
   if (!target || it == taken_.end()) return false;
+  // Keep the pool's own pointer: the caller's may not own the target.
+  std::shared_ptr<RenderTarget> owned = std::move(*it);
   taken_.erase(it);
-  if (target->IsDestroyed()) return true;
-  free_.push_back(target);
+  if (owned->IsDestroyed()) return true;
+  free_.push_back(std::move(owned));
   if (free_.size() > kKeptFree) free_.erase(free_.begin());
   return true;
 }

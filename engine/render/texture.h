@@ -21,7 +21,8 @@ struct Rgba8 {
   constexpr bool operator==(const Rgba8&) const = default;
 };
 
-class Texture : public Object {
+// Shared from itself so that code handed a plain pointer (the script bridge) can join the ownership.
+class Texture : public Object, public std::enable_shared_from_this<Texture> {
  public:
   // A texture of the given size (0 allowed, up to kMaxImageSide on a side), every pixel transparent black.
   // Throws std::invalid_argument for a size out of range.

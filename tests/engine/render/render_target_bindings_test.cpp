@@ -140,6 +140,7 @@ namespace {
 
 TEST_F(RenderTargetScripts, ScriptMadeObjectsLiveUntilDestroyed) {
   Run("kept = Engine.Render.Texture(2, 2); collectgarbage(); gone = Engine.Render.Material('Engine/Copy')");
+  Run("holder = Engine.Render.Material('Engine/Copy'); holder:SetTexture('_Held', kept); holder.mainTexture = kept");
   Run("collectgarbage()");
   EXPECT_EQ(Run("return tostring(Engine.Object.IsNull(kept)) .. ' ' .. kept.width"), "false 2");
   Run("Engine.Object.Destroy(kept); Engine.Object.Destroy(gone)");
@@ -148,6 +149,10 @@ TEST_F(RenderTargetScripts, ScriptMadeObjectsLiveUntilDestroyed) {
             "true true");
   EXPECT_NE(Run("return select(2, pcall(function() return kept.width end))").find("object was destroyed"),
             std::string::npos);
+  // Enough new objects for the keeper to sweep the destroyed ones out: the material still holds its
+  // share of the texture and reads it as gone.
+  Run("for i = 1, 200 do Engine.Render.Texture(1, 1) end");
+  EXPECT_EQ(Run("return tostring(holder:GetTexture('_Held')) .. ' ' .. tostring(holder.mainTexture)"), "nil nil");
 }
 
 }  // namespace
