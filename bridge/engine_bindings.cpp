@@ -15,6 +15,13 @@ void RegisterEngineBindings(Binder& binder) {
   detail::RegisterEngineTextBindings(binder);
   detail::RegisterEngineFxBindings(binder);
   detail::RegisterEngineTimelineBindings(binder);
+  detail::RegisterEngineUiLayoutBindings(binder);
+  detail::RegisterEngineUiScrollBindings(binder);
+  detail::RegisterEngineInputBindings(binder);
+  detail::RegisterEngineCameraBindings(binder);
+  detail::RegisterEngineTweenBindings(binder);
+  detail::RegisterEngineAssetBindings(binder);
+  detail::RegisterEngineHostBindings(binder);
 }
 
 }  // namespace bridge

@@ -20,6 +20,13 @@ void RegisterEngineRenderTargetBindings(Binder& binder);
 void RegisterEngineTextBindings(Binder& binder);
 void RegisterEngineFxBindings(Binder& binder);
 void RegisterEngineTimelineBindings(Binder& binder);
+void RegisterEngineUiLayoutBindings(Binder& binder);
+void RegisterEngineUiScrollBindings(Binder& binder);
+void RegisterEngineInputBindings(Binder& binder);
+void RegisterEngineCameraBindings(Binder& binder);
+void RegisterEngineTweenBindings(Binder& binder);
+void RegisterEngineAssetBindings(Binder& binder);
+void RegisterEngineHostBindings(Binder& binder);
 }  // namespace detail
 
 }  // namespace bridge
