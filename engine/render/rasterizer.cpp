@@ -1,7 +1,9 @@
 #include "engine/render/rasterizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/image_codec.h"
 #include "engine/render/pixel_sampling.h"
@@ -118,16 +120,30 @@ class TriangleFiller {
     const int r0 = std::clamp(iy, 0, h - 1), r1 = std::clamp(iy + 1, 0, h - 1);
     const std::uint8_t* base = texture_->Pixels().data();
     const std::size_t stride = static_cast<std::size_t>(w) * 4;
-    const std::uint8_t* p00 = base + static_cast<std::size_t>(r0) * stride + static_cast<std::size_t>(x0) * 4;
-    const std::uint8_t* p10 = base + static_cast<std::size_t>(r0) * stride + static_cast<std::size_t>(x1) * 4;
-    const std::uint8_t* p01 = base + static_cast<std::size_t>(r1) * stride + static_cast<std::size_t>(x0) * 4;
-    const std::uint8_t* p11 = base + static_cast<std::size_t>(r1) * stride + static_cast<std::size_t>(x1) * 4;
-    constexpr float k = 1.0f / (255.0f * 65536.0f);
-    for (int c = 0; c < 4; ++c) {
-      const int top = p00[c] * (256 - ax) + p10[c] * ax;
-      const int bottom = p01[c] * (256 - ax) + p11[c] * ax;
-      out[c] = static_cast<float>(top * (256 - ay) + bottom * ay) * k;
-    }
+    const auto texel = [&](int row, int col) {
+      std::uint32_t p;
+      std::memcpy(&p, base + static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(col) * 4, 4);
+      return p;
+    };
+    const std::uint32_t c =
+        Lerp(Lerp(texel(r0, x0), texel(r0, x1), ax), Lerp(texel(r1, x0), texel(r1, x1), ax), ay);
+    constexpr float k = 1.0f / 255.0f;
+    out[0] = static_cast<float>(c & 0xFF) * k;
+    out[1] = static_cast<float>((c >> 8) & 0xFF) * k;
+    out[2] = static_cast<float>((c >> 16) & 0xFF) * k;
+    out[3] = static_cast<float>(c >> 24) * k;
+  }
+
+  // Blends two RGBA8 pixels held in 32 bits by weight w of 256, two channels per multiply: each channel
+  // sits in 16 bits of room, which 255 * 256 never overflows.
+  static std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, int w) {
+    static_assert(std::endian::native == std::endian::little, "texels are read as little-endian words");
+    const auto wa = static_cast<std::uint32_t>(256 - w), wb = static_cast<std::uint32_t>(w);
+    // + 128 per channel rounds to nearest instead of truncating.
+    const std::uint32_t rb = (((a & 0x00FF00FFu) * wa + (b & 0x00FF00FFu) * wb + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ga =
+        (((a >> 8) & 0x00FF00FFu) * wa + ((b >> 8) & 0x00FF00FFu) * wb + 0x00800080u) & 0xFF00FF00u;
+    return rb | ga;
   }
 
   // Colour channels arrive in 0..1 (NaN-free: vertex colours were checked when the item was set up).

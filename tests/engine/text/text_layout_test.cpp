@@ -345,3 +345,41 @@ TEST(TextDraw, GlyphsFromTheAtlasLandInsideTheirQuads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextMesh, TagsColourAndStyleTheCharactersTheyEnclose) {
+  using namespace engine;
+  TextSettings s;
+  s.size = 20;
+  s.rich = true;
+  s.color = {0, 0, 0, 1};
+  Mesh mesh;
+  BuildTextMesh("<color=#ff000080>a<color=lime>b</color>c</color>d", s, {0, 0, 500, 100}, mesh);
+  ASSERT_EQ(mesh.VertexCount(), 16);
+  const Color red{1, 0, 0, 128 / 255.0f};
+  EXPECT_EQ(mesh.Vertex(0).color, red);
+  EXPECT_EQ(mesh.Vertex(3).color, red);
+  EXPECT_EQ(mesh.Vertex(4).color, (Color{0, 1, 0, 1}));
+  EXPECT_EQ(mesh.Vertex(8).color, red);
+  EXPECT_EQ(mesh.Vertex(12).color, s.color);
+
+  // <b> draws with the bold face: its advances are the bold face's, wider than the regular ones.
+  TextSettings bold = s;
+  bold.rich = false;
+  bold.style = FontStyle::Bold;
+  TextSettings regular = bold;
+  regular.style = FontStyle::Normal;
+  EXPECT_EQ(MeasureText("<b>Wide</b>", s).width, MeasureText("Wide", bold).width);
+  EXPECT_GT(MeasureText("Wide", bold).width, MeasureText("Wide", regular).width);
+  // The fallback face has no bold of its own: its glyphs are emboldened, and grow too.
+  EXPECT_GT(MeasureText("\xe4\xb8\xad\xe6\x96\x87", bold).width, MeasureText("\xe4\xb8\xad\xe6\x96\x87", regular).width);
+  // A size tag scales its characters.
+  EXPECT_FLOAT_EQ(MeasureText("<size=40>M</size>", s).width, MeasureText("M", [&] {
+                    TextSettings big = regular;
+                    big.size = 40;
+                    return big;
+                  }()).width);
+}
+
+}  // namespace
