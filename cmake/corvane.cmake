@@ -80,6 +80,7 @@ function(corvane_fuzz target)
     add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
   endif()
   target_link_libraries(${target} PRIVATE corvane_options ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_FUZZ_TARGETS ${target})
 endfunction()
 
 # corvane_add_subdirs(): adds every folder below the current one that has a CMakeLists.txt, looking through

@@ -74,8 +74,20 @@ check.eq(U.DataPath, persistent .. "/zolk/", "DataPath")
 check.eq(U.GetRelativePath(), "file:///" .. persistent .. "/zolk/", "GetRelativePath")
 check.eq(U.AppContentPath(), Engine.Application.packagedPath .. "/", "AppContentPath off android")
 check.eq(U.GetFileText("no/such/file.txt"), nil, "GetFileText of a missing file")
-check.eq(U.NetAvailable, true, "NetAvailable")
-check.eq(U.IsWifi, true, "IsWifi")
+-- Both follow the host's reachability, which a desktop run starts at a local network.
+local reach = {
+  {"local", true, true},
+  {"carrier", true, false},
+  {"none", false, false},
+}
+for _, case in ipairs(reach) do
+  Engine.Host.SetReachability(case[1])
+  check.eq(U.NetAvailable, case[2], "NetAvailable with " .. case[1])
+  check.eq(U.IsWifi, case[3], "IsWifi with " .. case[1])
+end
+Engine.Host.SetReachability("local")
+check.raises(function() Engine.Host.SetReachability("wired") end, "SetReachability failed for 'wired'",
+             "unknown reachability")
 check.eq(U.CheckRuntimeFile(), 0, "CheckRuntimeFile")
 check.eq(U.CheckEnvironment(), true, "CheckEnvironment")
 check.succeeds(function() U.ClearMemory() end, "ClearMemory")

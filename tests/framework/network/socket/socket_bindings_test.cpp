@@ -6,6 +6,8 @@
 #include <string>
 
 #include "bridge/binder.h"
+#include "bridge/engine_bindings.h"
+#include "framework/core/app_bindings.h"
 #include "bridge/lua_error.h"
 #include "bridge/lua_state.h"
 #include "framework/network/socket/shared_byte_buf_pool.h"
@@ -17,14 +19,11 @@ class SocketBindingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bridge::Binder binder(state_);
+    // The shared pool as scripts reach it: the real CorvaneFramework.AppConst, whose classes derive from
+    // the engine's.
+    bridge::RegisterEngineBindings(binder);
+    CorvaneFramework::RegisterAppBindings(binder);
     CorvaneFramework::RegisterSocketBindings(binder);
-    // The shared pool as AppConst offers it.
-    binder.StaticClass("Test.AppConst")
-        .StaticProperty(
-            "ByteBufPool", [] { return CorvaneFramework::GetSharedByteBufPool(); },
-            [](std::shared_ptr<CorvaneFramework::ByteBufPool> pool) {
-              CorvaneFramework::SetSharedByteBufPool(std::move(pool));
-            });
   }
 
   // The chunk's first result as a string (numbers and booleans spelled out), or "error: <message>".
@@ -144,13 +143,13 @@ TEST_F(SocketBindingsTest, ScriptsInflateAndResetResponses) {
 TEST_F(SocketBindingsTest, TheSharedPoolCrossesAsAnOpaqueValue) {
   auto original = CorvaneFramework::GetSharedByteBufPool();
   EXPECT_EQ(Run(R"(
-    local pool = Test.AppConst.ByteBufPool
+    local pool = CorvaneFramework.AppConst.ByteBufPool
     assert(pool ~= nil)
-    Test.AppConst.ByteBufPool = nil
+    CorvaneFramework.AppConst.ByteBufPool = nil
     local ok, message = pcall(function()
       CorvaneFramework.Network.Standard.Request():Initialize('a', 'b')
     end)
-    Test.AppConst.ByteBufPool = pool
+    CorvaneFramework.AppConst.ByteBufPool = pool
     assert(not ok)
     return message)"),
             "case.lua:6: allocation failed for 'AppConst.ByteBufPool': no pool is set");
