@@ -1,6 +1,7 @@
 // The real tools end to end: corvane-pack packs a game, corvane-player boots it and plays it headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -207,6 +208,18 @@ TEST_F(PlayerRunTest, AStrictRunFailsWhenTheLogFileCannotBeOpened) {
   EXPECT_EQ(Play("--fixed-dt 0.016 --frames 200 --fail-on-error"), 70) << PlayerErr();
   EXPECT_NE(PlayerErr().find("[error] log file open failed"), std::string::npos) << PlayerErr();
   EXPECT_EQ(Play("--fixed-dt 0.016 --frames 200"), 0) << PlayerErr();
+}
+
+// os.exit leaves no frame to finish and no manager to close the writer: the exit itself drains it.
+TEST_F(PlayerRunTest, OsExitKeepsEveryRecordLoggedBeforeIt) {
+  Write("Main.lua",
+        "for i = 1, 3000 do CorvaneFramework.Log.info('record ' .. i) end\n"
+        "os.exit(6)\n");
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  EXPECT_EQ(Play(), 6) << PlayerErr();
+  const std::string log = GameLog();
+  EXPECT_NE(log.find("#INFO#record 3000\n"), std::string::npos) << log.size();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n') >= 3000, true);
 }
 
 TEST_F(PlayerRunTest, DemoGamePlaysToItsQuit) {
