@@ -216,7 +216,12 @@ TEST_F(PlayerRunTest, OsExitKeepsEveryRecordLoggedBeforeIt) {
         "for i = 1, 3000 do CorvaneFramework.Log.info('record ' .. i) end\n"
         "os.exit(6)\n");
   ASSERT_EQ(Pack(dir_ / "src"), 0);
-  EXPECT_EQ(Play(), 6) << PlayerErr();
+  // os.exit ends the process with the game still standing, which a leak checker would count as leaks.
+  EXPECT_EQ(Shell("ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + std::string(CORVANE_PLAYER) + " --data " +
+                  (dir_ / "data").string() + " --persistent " + (dir_ / "persistent").string() +
+                  " --fixed-dt 0.016 --frames 600 2>" + (dir_ / "player.err").string()),
+            6)
+      << PlayerErr();
   const std::string log = GameLog();
   EXPECT_NE(log.find("#INFO#record 3000\n"), std::string::npos) << log.size();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n') >= 3000, true);
