@@ -147,19 +147,20 @@ TEST_F(PlayerRunTest, AFrameThatRunsPastTheTimeoutIsStopped) {
   } cases[] = {
       {"interpreted loop",
        "local function spin() while true do local t = tostring({}) end end\nspin()\n",
-       {"ran longer than 0.3 s", "Main.lua:1:", "stack traceback", "in function 'spin'"}},
-      {"compiled loop", "while true do end\n", {"ran longer than 0.3 s", "compiled code"}},
+       {"ran longer than 1.5 s", "Main.lua:1:", "stack traceback", "in function 'spin'"}},
+      {"compiled loop", "while true do end\n", {"ran longer than 1.5 s", "compiled code"}},
   };
   for (const Case& c : cases) {
     Write("Main.lua", c.loop);
     ASSERT_EQ(Pack(dir_ / "src"), 0) << c.name;
-    EXPECT_EQ(Play("--fixed-dt 0.016 --frames 100 --frame-timeout 0.3"), 70) << c.name << "\n" << PlayerErr();
+    // Long enough that no boot frame of an instrumented build on a loaded machine comes near it.
+    EXPECT_EQ(Play("--fixed-dt 0.016 --frames 100 --frame-timeout 1.5"), 70) << c.name << "\n" << PlayerErr();
     const std::string err = PlayerErr();
     EXPECT_NE(err.find("frame "), std::string::npos) << c.name << "\n" << err;
     for (const std::string& text : c.expected)
       EXPECT_NE(err.find(text), std::string::npos) << c.name << ": no '" << text << "' in\n" << err;
     // The reason reaches game.log as well.
-    EXPECT_NE(GameLog().find("ran longer than 0.3 s"), std::string::npos) << c.name << "\n" << GameLog();
+    EXPECT_NE(GameLog().find("ran longer than 1.5 s"), std::string::npos) << c.name << "\n" << GameLog();
   }
 }
 
