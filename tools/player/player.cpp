@@ -13,6 +13,7 @@
 #include "engine/host/host.h"
 #include "engine/host/host_stand_in.h"
 #include "tools/player/game_scenes.h"
+#include "tools/player/input_feed.h"
 #include "tools/player/player_options.h"
 
 namespace player {
@@ -87,9 +88,17 @@ int Run(const Options& o) {
   engine::host::Host& host = engine::host::GetHost(engine);
   if (!o.hostConfig.empty()) {
     try {
-      host.StandIn()->LoadConfig(o.hostConfig);
+      host.LoadConfig(o.hostConfig);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "corvane-player: %s\n", e.what());
+      return 2;
+    }
+  }
+
+  if (!o.input.empty()) {
+    std::string error;
+    if (!FeedInputFile(engine, o.input, error)) {
+      std::fprintf(stderr, "corvane-player: %s\n", error.c_str());
       return 2;
     }
   }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "framework/io/script_digests.h"
@@ -16,35 +17,9 @@
 namespace {
 namespace fs = std::filesystem;
 
+using corvane_test::PlayerRunTest;
 using corvane_test::ReadText;
 using corvane_test::Shell;
-
-class PlayerRunTest : public ::testing::Test {
- protected:
-  PlayerRunTest() : dir_(temp_.path()) {
-    fs::create_directories(dir_ / "src");
-    fs::create_directories(dir_ / "data");
-    fs::create_directories(dir_ / "persistent");
-  }
-
-  void Write(const std::string& name, const std::string& text) {
-    corvane_test::WriteText(dir_ / "src" / name, text);
-  }
-  int Pack(const fs::path& src, const std::string& flags = "") {
-    return Shell(std::string(CORVANE_PACK) + " scripts " + src.string() + " " + (dir_ / "data").string() +
-                 " " + flags + " >/dev/null 2>" + (dir_ / "pack.err").string());
-  }
-  int Play(const std::string& extra = "--fixed-dt 0.016 --frames 600") {
-    return Shell(std::string(CORVANE_PLAYER) + " --data " + (dir_ / "data").string() + " --persistent " +
-                 (dir_ / "persistent").string() + " " + extra + " >/dev/null 2>" +
-                 (dir_ / "player.err").string());
-  }
-  std::string GameLog() const { return ReadText(dir_ / "persistent" / "Log" / "game.log"); }
-  std::string PlayerErr() const { return ReadText(dir_ / "player.err"); }
-
-  corvane_test::TempDir temp_{"corvane-player-run"};
-  fs::path dir_;
-};
 
 TEST_F(PlayerRunTest, PackedEntryScriptRequiresAModuleAndQuitsWithItsCode) {
   Write("Main.lua",
