@@ -18,6 +18,8 @@ void RegisterEngineBindings(Binder& binder) {
   detail::RegisterEngineInputBindings(binder);
   detail::RegisterEngineCameraBindings(binder);
   detail::RegisterEngineTweenBindings(binder);
+  detail::RegisterEngineAssetBindings(binder);
+  detail::RegisterEngineHostBindings(binder);
 }
 
 }  // namespace bridge

@@ -23,6 +23,8 @@ void RegisterEngineUiScrollBindings(Binder& binder);
 void RegisterEngineInputBindings(Binder& binder);
 void RegisterEngineCameraBindings(Binder& binder);
 void RegisterEngineTweenBindings(Binder& binder);
+void RegisterEngineAssetBindings(Binder& binder);
+void RegisterEngineHostBindings(Binder& binder);
 }  // namespace detail
 
 }  // namespace bridge

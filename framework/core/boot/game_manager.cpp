@@ -57,6 +57,7 @@ engine::Routine GameManager::StartLuaAtEndOfFrame() {
   co_await engine::EndOfFrame{};
   CorvaneFramework::LuaManager* lua = LuaManager();
   if (lua == nullptr) throw std::runtime_error("InitStart failed for 'LuaManager': it is not registered");
+  GetEngine().GetApplication().MarkGameStarted();
   lua->InitStart();
   initialize = true;
 }

@@ -13,8 +13,10 @@
 #include "framework/core/update_manager.h"
 #include "framework/lua/lua_manager.h"
 #include "framework/lua/script_bindings.h"
+#include "framework/native/native_bindings.h"
 #include "framework/native/native_manager.h"
 #include "framework/network/socket/network_manager.h"
+#include "framework/network/socket/session_bindings.h"
 #include "framework/network/socket/socket_bindings.h"
 #include "framework/resource/pool/manager/object_pool_manager.h"
 #include "framework/resource/resource_manager.h"
@@ -33,6 +35,8 @@ void StartUpCommand::Register() {
   // Before the Lua manager builds its state, which happens during this command.
   AddScriptBindings(&RegisterBootBindings);
   AddScriptBindings(&RegisterSocketBindings);
+  AddScriptBindings(&RegisterSessionBindings);
+  AddScriptBindings(&RegisterNativeBindings);
 }
 
 void StartUpCommand::Execute(IMessage& /*message*/) {
