@@ -196,6 +196,8 @@ TEST_F(UiLayoutScripts, TouchesAndTheAccelerometerReadBackAtTheNextFrame) {
                 "Engine.Input.Position(0).x"),
             "1 true 10");
   EXPECT_NE(Run("Engine.Input.PointerDown(0/0, 1)").find("not a finite number"), std::string::npos);
+  EXPECT_EQ(Run("local d = Engine.UI.PointerEventData(); d.scrollDelta = Engine.Vector2(0, 3); return d.scrollDelta.y"),
+            "3");
 }
 
 }  // namespace
