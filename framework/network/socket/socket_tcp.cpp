@@ -122,11 +122,19 @@ void SocketTcp::StartConnect(std::shared_ptr<Socket> socket, asio::ip::tcp::endp
     CloseQuietly(*socket);
     return;
   }
-  connecting_ = socket;
-  socket->async_connect(endpoint, asio::bind_executor(strand_, [self = shared_from_this(), socket](
-                                                                    const std::error_code& ec) {
-                          self->OnConnected(socket, ec);
-                        }));
+  try {
+    connecting_ = socket;
+    socket->async_connect(endpoint, asio::bind_executor(strand_, [self = shared_from_this(), socket](
+                                                                      const std::error_code& ec) {
+                            self->OnConnected(socket, ec);
+                          }));
+  } catch (const std::exception& e) {
+    connecting_.reset();
+    if (!connectingFlag_.exchange(false)) return;
+    Log::error("connect server error", e);
+    CloseQuietly(*socket);
+    Report(Protocal::ConnectFail);
+  }
 }
 
 void SocketTcp::OnConnected(const std::shared_ptr<Socket>& socket, const std::error_code& ec) {
@@ -240,7 +248,18 @@ void SocketTcp::DrainOutbox() {
     draining_.swap(outbox_);
     drainPosted_ = false;
   }
-  for (ClusterRequestPtr& request : draining_) QueueSend(std::move(request));
+  try {
+    for (ClusterRequestPtr& request : draining_) {
+      if (request) QueueSend(std::move(request));
+    }
+  } catch (const std::exception& e) {
+    Log::error("write data error", e);
+    FailWithError(Protocal::Exception, e.what());
+  }
+  // What a failure left behind goes back too.
+  for (ClusterRequestPtr& request : draining_) {
+    if (request) ReleaseRequest(std::move(request));
+  }
   draining_.clear();
 }
 
@@ -271,6 +290,15 @@ void SocketTcp::WriteNext() {
 }
 
 void SocketTcp::OnWritten(const std::error_code& ec) {
+  try {
+    FinishWrite(ec);
+  } catch (const std::exception& e) {
+    Log::error("write data error", e);
+    FailWithError(Protocal::Exception, e.what());
+  }
+}
+
+void SocketTcp::FinishWrite(const std::error_code& ec) {
   const std::size_t count = std::min(writing_, sendQueue_.size());
   writing_ = 0;
   const bool failed = ec && socket_ && isConnected_ && !disposed_;

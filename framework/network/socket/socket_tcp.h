@@ -95,6 +95,7 @@ class SocketTcp : public std::enable_shared_from_this<SocketTcp> {
   void QueueSend(ClusterRequestPtr request);
   void WriteNext();
   void OnWritten(const std::error_code& ec);
+  void FinishWrite(const std::error_code& ec);
   void CloseNow();
   void FailWithError(int32_t code, const std::string& error);
   void FailWithText(int32_t code, const std::string& text);
