@@ -130,8 +130,8 @@ void SocketClient::Release(const ClusterRequestPtr& request) {
     request->Reset();
     return;
   }
-  // An idle request given back again is ignored by the pool.
-  requestObjectPool->Return(request);
+  // An idle request given back again is ignored.
+  requestObjectPool->ReturnOnce(request);
 }
 
 ClusterResponsePtr SocketClient::AcquireResponse() {
