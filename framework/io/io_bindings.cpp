@@ -3,13 +3,17 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bridge/binder.h"
+#include "bridge/lua_function.h"
 #include "engine/render/sprite.h"
 #include "framework/io/codec_util.h"
 #include "framework/io/file_utils.h"
+#include "framework/io/zip_file.h"
+#include "framework/io/zip_util.h"
 
 namespace CorvaneFramework {
 namespace {
@@ -102,6 +106,38 @@ void RegisterCodecs(bridge::Binder& binder) {
       .Function("getBaseKey", &CodecUtil::getBaseKey);
 }
 
+ZipFile::Callback ZipCallback(bridge::LuaFunction callback) {
+  if (!callback.IsAlive()) return nullptr;
+  return [callback = std::move(callback)] { callback.Call(); };
+}
+
+void RegisterZip(bridge::Binder& binder) {
+  binder.Class<ZipFile, AsyncTask>("CorvaneFramework.ZipFile")
+      .Factory([](const std::string& filePath, const std::string& outputPath, bridge::LuaFunction callback) {
+        return std::make_shared<ZipFile>(filePath, outputPath, ZipCallback(std::move(callback)));
+      })
+      .Method("UnCompress", &ZipFile::UnCompress)
+      .Method("Close", &ZipFile::Close)
+      .Method("Run", &ZipFile::Run)
+      .Property("Progress", &ZipFile::Progress)
+      .Property("Status", &ZipFile::Status)
+      .Property("Error", &ZipFile::Error, &ZipFile::SetError)
+      .Property("TotalFileNum", &ZipFile::TotalFileNum);
+  // The exclusion set comes from scripts as a list of extensions ({".meta", ".manifest"}).
+  binder.StaticClass("CorvaneFramework.ZipUtil")
+      .Function("Compress",
+                [](const std::string& dir, const std::string& zipFileName,
+                   std::optional<std::vector<std::string>> excludeFiles) {
+                  std::optional<std::set<std::string>> exclude;
+                  if (excludeFiles) exclude.emplace(excludeFiles->begin(), excludeFiles->end());
+                  ZipUtil::Compress(dir, zipFileName, exclude);
+                })
+      .Function("UnCompress",
+                [](const std::string& filePath, const std::string& outputPath, bridge::LuaFunction callback) {
+                  return ZipUtil::UnCompress(filePath, outputPath, ZipCallback(std::move(callback)));
+                });
+}
+
 }  // namespace
 
 void RegisterIoBindings(bridge::Binder& binder) {
@@ -110,6 +146,7 @@ void RegisterIoBindings(bridge::Binder& binder) {
   RegisterReading(files);
   RegisterFileSystem(files);
   RegisterCodecs(binder);
+  RegisterZip(binder);
 }
 
 }  // namespace CorvaneFramework

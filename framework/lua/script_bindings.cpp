@@ -8,6 +8,9 @@
 #include "framework/log/log_bindings.h"
 #include "framework/lua/lua_bindings.h"
 #include "framework/lua/lua_components_bindings.h"
+#include "framework/resource/resource_bindings.h"
+#include "framework/update/update_bindings.h"
+#include "framework/network/web/web_bindings.h"
 
 namespace CorvaneFramework {
 
@@ -34,6 +37,9 @@ void RegisterScriptBindings(bridge::Binder& binder) {
   RegisterIoBindings(binder);
   RegisterLuaBindings(binder);
   RegisterLuaComponentsBindings(binder);
+  RegisterResourceBindings(binder);
+  RegisterUpdateBindings(binder);
+  RegisterWebBindings(binder);
   // A copy: a registration that adds another must not invalidate this walk.
   const std::vector<ScriptBindings> added = Added();
   for (ScriptBindings bindings : added) bindings(binder);

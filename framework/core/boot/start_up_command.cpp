@@ -1,5 +1,8 @@
 #include "framework/core/boot/start_up_command.h"
 
+#include "engine/core/engine.h"
+#include "engine/tween/tweens.h"
+
 #include "framework/core/boot/boot_bindings.h"
 #include "framework/core/boot/game_manager.h"
 #include "framework/core/corvane_app_facade.h"
@@ -49,6 +52,8 @@ void StartUpCommand::Execute(IMessage& /*message*/) {
   facade.AddManager<SceneManager>(ManagerName::Scene);
   facade.AddManager<NativeManager>(ManagerName::Native);
   facade.AddManager<GameManager>(ManagerName::Game);
+  // No recycling of finished tweens, safe mode on, errors only on the console.
+  engine::Tweens::Of(engine::Engine::Current()).Configure(false, true, engine::TweenLogLevel::kErrors);
 }
 
 }  // namespace CorvaneFramework

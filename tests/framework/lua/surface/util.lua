@@ -29,6 +29,12 @@ for _ = 1, 200 do
 end
 check.truthy(seen[1] and seen[2], "integer Random reaches both values")
 check.eq(U.Random(5, 5), 5, "empty integer range")
+-- Whole bounds out of the integer range, or NaN, are refused instead of wrapping around.
+check.raises(function() U.Random(1e10, 2e10) end,
+             "CorvaneFramework.Util.Random: argument 1 expected number in range of the integer type, got number",
+             "Random(1e10, 2e10)")
+check.raises(function() U.Random(0, 2 ^ 31) end, "argument 2 expected number in range of the integer type",
+             "Random(0, 2^31)")
 for _ = 1, 200 do
   local r = U.Random(0.5, 1.5)
   if r < 0.5 or r > 1.5 then check.eq(r, "in [0.5, 1.5]", "float Random range") end

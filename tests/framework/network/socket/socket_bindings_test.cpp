@@ -161,10 +161,15 @@ TEST_F(SocketBindingsTest, MisuseRaisesLuaErrors) {
             "error: case.lua:1: unsupport init method");
   EXPECT_EQ(Run("local r = CorvaneFramework.Network.Standard.Request() r:Initialize(1, 2, 'cmd', 'x')"),
             "error: case.lua:1: unsupport init method");
-  EXPECT_NE(Run("local r = CorvaneFramework.Network.Cluster.Request() r.RequestId = 5").find("error:"),
-            std::string::npos);
-  EXPECT_NE(Run("local r = CorvaneFramework.Network.Cluster.Response() r.Command = 'x'").find("error:"),
-            std::string::npos);
+  EXPECT_EQ(Run("local r = CorvaneFramework.Network.Cluster.Request() r.RequestId = 5"),
+            "error: case.lua:1: CorvaneFramework.Network.Cluster.Request.RequestId is read-only");
+  EXPECT_EQ(Run("local r = CorvaneFramework.Network.Cluster.Response() r.Command = 'x'"),
+            "error: case.lua:1: CorvaneFramework.Network.Cluster.Response.Command is read-only");
+  // A position out of the integer range is refused, not wrapped to some other offset.
+  EXPECT_EQ(Run("local r = Engine.IO.BinaryReader('abcd', true) r.position = 1e30"),
+            "error: case.lua:1: Engine.IO.BinaryReader.position: expected number in range of the integer type, "
+            "got number");
+  EXPECT_EQ(Run("local r = Engine.IO.BinaryReader('abcd', true) r.position = 2 return r:ReadBytes(2)"), "cd");
   EXPECT_NE(Run(R"(
     local resp = CorvaneFramework.Network.Cluster.Response()
     resp:Initialize(Engine.IO.BinaryReader(string.rep('\0', 20), true), 20))")
