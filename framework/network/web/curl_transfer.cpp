@@ -201,6 +201,7 @@ TransferResult PerformTransfer(const TransferRequest& request) {
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &context);
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 256L * 1024L);
 
   std::unique_ptr<curl_slist, ListDeleter> headers;
   auto addHeader = [&headers](const std::string& line) {
