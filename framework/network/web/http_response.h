@@ -24,8 +24,8 @@ class HTTPResponse {
 
   // The body as text, or none without body bytes.
   std::optional<std::string> GetResponseText() const;
-  // Writes the body to `fileName` inside "<application data path>/StreamingAssets", creating or truncating
-  // it; does nothing without body bytes. A name that is absolute or climbs out with ".." is refused, and a
+  // Writes the body to `fileName` inside "<application data path>/StreamingAssets" (made when missing),
+  // creating or truncating it; does nothing without body bytes. A name that is absolute or climbs out with ".." is refused, and a
   // failed write raises an error, both as "SaveResponseToFile failed for '<name>': <reason>".
   void SaveResponseToFile(const std::string& fileName) const;
 

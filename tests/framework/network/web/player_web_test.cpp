@@ -8,6 +8,7 @@
 
 #include "tests/framework/network/web/raw_server.h"
 #include "tests/framework/network/web/resource_answers.h"
+#include "tests/framework/network/web/web_fixture.h"
 #include "tests/framework/network/web/zip_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -38,6 +39,13 @@ TEST(PlayerWebTest, ScriptsUseRequestsDownloadsUploadsAndZip) {
   RawServer resume([&](const RawRequest& r, RawConnection& c) {
     web_test::ServeResource(RangeAnswer::Correct, r, c, resume.Stopping());
   });
+  corvane::http_server::FileServer tls({dir / "files", web_test::Cert("server.pem").string(),
+                                       web_test::Cert("server.key").string(), {}});
+  ASSERT_GT(tls.Start(), 0);
+  WriteText(dir / "files" / "hello.txt", "hello");
+  RawServer stall([&](const RawRequest& r, RawConnection& c) {
+    web_test::ServeResource(RangeAnswer::Stall, r, c, stall.Stopping());
+  });
   RawServer whole([&](const RawRequest& r, RawConnection& c) {
     web_test::ServeResource(RangeAnswer::Whole, r, c, whole.Stopping());
   });
@@ -49,11 +57,16 @@ TEST(PlayerWebTest, ScriptsUseRequestsDownloadsUploadsAndZip) {
   WriteText(work / "upload.bin", "file bytes");
   web_test::MakeZip(work / "good.zip", {{"d/", ""}, {"d/a.txt", "hello"}});
   web_test::MakeZip(work / "evil.zip", {{"../evil.txt", "x"}});
+  WriteText(work / "stalled.bin", resource.substr(0, 300));
+  fs::create_directories(work / "pack");
+  WriteText(work / "pack" / "a.txt", "aaa");
+  WriteText(work / "pack" / "b.meta", "meta");
 
   const std::string config = "CONFIG = { files = '" + files.Base() + "', echo = 'http://127.0.0.1:" +
                              std::to_string(echo.Port()) + "', resume = 'http://127.0.0.1:" +
                              std::to_string(resume.Port()) + "', whole = 'http://127.0.0.1:" +
-                             std::to_string(whole.Port()) + "', closed = 'http://127.0.0.1:" +
+                             std::to_string(whole.Port()) + "', tls = '" + tls.Base() + "', stall = 'http://127.0.0.1:" +
+                             std::to_string(stall.Port()) + "', closed = 'http://127.0.0.1:" +
                              std::to_string(web_test::ClosedPort()) + "', dir = '" + work.string() +
                              "', resource = '" + resource + "' }\n";
   WriteText(dir / "src" / "Main.lua", config + ReadText(fs::path(WEB_TEST_SCRIPTS) / "web.lua"));
@@ -61,7 +74,8 @@ TEST(PlayerWebTest, ScriptsUseRequestsDownloadsUploadsAndZip) {
   ASSERT_EQ(Shell(std::string(CORVANE_PACK) + " scripts " + (dir / "src").string() + " " + (dir / "data").string() +
                   " >/dev/null 2>&1"),
             0);
-  const int code = Shell(std::string(CORVANE_PLAYER) + " --data " + (dir / "data").string() + " --persistent " +
+  // A player run against a test CA trusts it through the one override.
+  const int code = Shell("SSL_CERT_FILE=" + web_test::Cert("ca.pem").string() + " " + std::string(CORVANE_PLAYER) + " --data " + (dir / "data").string() + " --persistent " +
                          (dir / "persistent").string() + " --fps 200 --seconds 60 >/dev/null 2>" +
                          (dir / "player.err").string());
   const std::string log = ReadText(dir / "persistent" / "Log" / "game.log");
@@ -77,6 +91,8 @@ TEST(PlayerWebTest, ScriptsUseRequestsDownloadsUploadsAndZip) {
   EXPECT_EQ(resume.Requests().at(1).Header("Range"), "bytes=300-");
   EXPECT_EQ(whole.Requests().at(1).Header("Range"), "bytes=300-");
   EXPECT_FALSE(fs::exists(work / "evil.txt"));
+  EXPECT_FALSE(fs::exists(dir / "data" / "escape.txt"));
+  EXPECT_EQ(ReadText(work / "stalled.bin"), resource.substr(0, 400));
 }
 
 }  // namespace

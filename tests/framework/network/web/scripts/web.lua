@@ -176,6 +176,65 @@ scenario(function(done)
     end))
 end)
 
+scenario(function(done)
+  request(CONFIG.tls .. "/hello.txt", "GET", nil, function(code, err, text)
+    check.eq(code, 200, "https through the trust override: status")
+    check.eq(text, "hello", "https: body")
+    -- The body goes below the data folder's StreamingAssets, and nowhere else.
+    local resp = F.HTTPResponse()
+    check.eq(resp:GetResponseText(), nil, "a new response has no text")
+    done()
+  end)
+end)
+
+scenario(function(done)
+  local req = mgr:CreateHTTPRequest(CONFIG.files .. "/hello.txt", "GET", function(resp)
+    resp:SaveResponseToFile("saved/hello.txt")
+    check.eq(readFile(Engine.Application.dataPath .. "/StreamingAssets/saved/hello.txt"), "hello", "saved body")
+    check.raises(function() resp:SaveResponseToFile("../escape.txt") end, "SaveResponseToFile failed for '../escape.txt'",
+      "a name that climbs out")
+    check.raises(function() resp:SaveResponseToFile("/tmp/escape.txt") end, "absolute file name", "an absolute name")
+    resp.StatusCode = 7
+    check.eq(resp.StatusCode, 7, "StatusCode is settable")
+    done()
+  end, 5000)
+  req:Start()
+end)
+
+scenario(function(done)
+  local task = F.HTTPDownLoad(CONFIG.stall .. "/res", CONFIG.dir .. "/stalled.bin", 0, nil)
+  check.raises(function() task.Status = 1 end, "Status", "Status is read-only")
+  task:Start()
+  local closed = false
+  local function poll()
+    -- Closed once the stalled server's first bytes are in the file, in the middle of the body.
+    if not closed and #(readFile(CONFIG.dir .. "/stalled.bin") or "") >= 400 then
+      closed = true
+      task:Close()
+    end
+    if task.Status == 0 then return end
+    check.eq(task.Status, -1, "closed download: status")
+    check.eq(task.HttpStatusCode, -1, "closed download: http status")
+    check.eq(task.Error, "file not download compelete", "closed download: error")
+    FrameEvents.Update:Remove(poll)
+    done()
+  end
+  FrameEvents.Update:Add(poll)
+end)
+
+scenario(function(done)
+  F.ZipUtil.Compress(CONFIG.dir .. "/pack", CONFIG.dir .. "/packed.zip", { ".meta" })
+  local task
+  task = F.ZipUtil.UnCompress(CONFIG.dir .. "/packed.zip", CONFIG.dir .. "/unpacked", function()
+    if task.Status == 0 then return end
+    check.eq(task.Status, 1, "compressed then extracted: status")
+    check.eq(readFile(CONFIG.dir .. "/unpacked/a.txt"), "aaa", "compressed then extracted: file")
+    check.eq(readFile(CONFIG.dir .. "/unpacked/b.meta"), nil, "an excluded extension stays out")
+    check.truthy(task.TotalFileNum > 0, "TotalFileNum is the archive's length")
+    done()
+  end)
+end)
+
 -- Runs the scenarios in order, then lets a few frames pass to catch calls after a task's last one.
 local index, waiting, tail = 0, false, 0
 local function nextScenario()
