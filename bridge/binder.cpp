@@ -8,6 +8,7 @@
 #include "bridge/binder_state.h"
 #include "bridge/lua_error.h"
 #include "bridge/object_box.h"
+#include "bridge/state_core.h"
 
 // Registration: namespaces, class tables and instance metatables, member tables, and the finishing step
 // that makes inherited members reachable.
@@ -18,11 +19,26 @@ namespace {
 char g_bindingsKey;
 char g_eqKey;
 
+// The records live until the state closes. Reached through the debug library, the finalizer could be run
+// by a script while every bound closure still points into the records; it refuses then, and a second run
+// finds nothing to free.
 int BindingsGc(lua_State* L) {
   auto** holder = static_cast<StateBindings**>(lua_touserdata(L, 1));
+  if (!holder || !*holder) return 0;
+  if (const StateCore* core = CoreOf(L); core && core->alive) {
+    return luaL_error(L, "the binder's records cannot be finalized while the state is open");
+  }
   delete *holder;
   *holder = nullptr;
   return 0;
+}
+
+// Scripts see this instead of a metatable (getmetatable), so they cannot reach the finalizers or replace
+// the metamethods; the C API still sees the real one.
+void ProtectMetatable(lua_State* L, const std::string& name) {
+  lua_pushliteral(L, "__metatable");
+  lua_pushlstring(L, name.data(), name.size());
+  lua_rawset(L, -3);
 }
 
 void PushMetaFunction(lua_State* L, const char* name, lua_CFunction f, void* upvalue1, int upvalueTable) {
@@ -101,6 +117,7 @@ ClassRecord* CreateRecord(lua_State* L, ClassInfo* cls, std::string_view fullNam
   lua_pushliteral(L, "__class");
   lua_pushlightuserdata(L, cls);
   lua_rawset(L, -3);
+  ProtectMetatable(L, "class " + record->name);
   lua_setmetatable(L, -2);
   lua_pushlstring(L, last.data(), last.size());
   lua_pushvalue(L, -2);
@@ -131,6 +148,7 @@ ClassRecord* CreateRecord(lua_State* L, ClassInfo* cls, std::string_view fullNam
     lua_setfield(L, -2, "__eq");
     lua_pushlstring(L, record->name.data(), record->name.size());
     lua_setfield(L, -2, "__name");
+    ProtectMetatable(L, record->name);
     lua_pushlightuserdata(L, cls);
     lua_insert(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -216,6 +234,7 @@ StateBindings& BindingsOf(lua_State* L) {
   lua_newtable(L);
   lua_pushcfunction(L, BindingsGc);
   lua_setfield(L, -2, "__gc");
+  ProtectMetatable(L, "bindings");
   lua_setmetatable(L, -2);
   lua_pushlightuserdata(L, &g_bindingsKey);
   lua_insert(L, -2);

@@ -7,6 +7,7 @@
 #include "bridge/binder_state.h"
 #include "bridge/lua_error.h"
 #include "bridge/object_box.h"
+#include "bridge/state_core.h"
 
 // Calls from Lua into bound members: overload choice, self checks, properties, and turning every
 // failure into a Lua error raised once no C++ object is alive.
@@ -61,9 +62,16 @@ const Callable* Choose(lua_State* L, const OverloadSet* set, int first, int narg
 // The message of the last failure, filled in the cold paths so the hot paths hold no string. Lua runs on
 // one thread per state; thread_local keeps states of different threads apart anyway.
 thread_local std::string t_error;
+// The error value of a Lua error passing through that was not text (status -3).
+thread_local LuaReference t_errorValue;
 
-// Pushes t_error (outside any catch block) and returns `status`.
+// Pushes t_error, or the error value for -3 (outside any catch block), and returns `status`.
 int PushError(lua_State* L, int status) {
+  if (status == -3) {
+    t_errorValue.Push(L);
+    t_errorValue.Dispose();
+    return -2;
+  }
   lua_pushlstring(L, t_error.data(), t_error.size());
   return status;
 }
@@ -71,7 +79,8 @@ int PushError(lua_State* L, int status) {
 // The object at `index` as `cls`; null with t_error set for a bad or destroyed self.
 void* SelfAt(lua_State* L, int index, const ClassInfo* cls, const std::string& qualified) {
   Box* box = ToBox(L, index);
-  if (box && box->kind == Box::Kind::Engine && cls->fromObjectId && DerivesFrom(box->cls, cls)) {
+  if (box && box->kind == Box::Kind::Engine && !box->finalized && cls->fromObjectId &&
+      DerivesFrom(box->cls, cls)) {
     if (void* object = cls->fromObjectId(box->id)) return object;
   }
   if (!box) {
@@ -90,7 +99,8 @@ void* SelfAt(lua_State* L, int index, const ClassInfo* cls, const std::string& q
 }
 
 // Describes the exception being handled into t_error: -2 for a Lua error passing through (its message
-// already says where), -1 for the binder's own and C++ failures.
+// already says where), -3 for one whose value is kept in t_errorValue, -1 for the binder's own and C++
+// failures.
 [[gnu::cold]] int DescribeFailure(lua_State* L, const std::string& qualified, int first,
                                   bool numbered) noexcept {
   try {
@@ -100,10 +110,19 @@ void* SelfAt(lua_State* L, int index, const ClassInfo* cls, const std::string& q
     t_error = qualified + ": " +
               (position >= 1 ? "argument " + std::to_string(position) + " " : std::string()) + "expected " +
               e.expected + ", got " + e.got;
+  } catch (const RangeError& e) {
+    t_error = qualified + ": " +
+              (numbered && e.argument >= 1 ? "argument " + std::to_string(e.argument) + " " : std::string()) +
+              "expected " + kIntegerRange + ", got number";
   } catch (const DestroyedError&) {
     t_error = qualified + ": object was destroyed";
   } catch (const LuaError& e) {
     t_error = e.Message();
+    // The script that catches it gets the value that was raised, not its description.
+    if (e.Value() && e.Value()->IsAlive() && e.Value()->State() && CoreOf(L) == CoreOf(e.Value()->State())) {
+      t_errorValue = *e.Value();
+      return -3;
+    }
     return -2;
   } catch (const std::exception& e) {
     t_error = e.what();
@@ -111,7 +130,6 @@ void* SelfAt(lua_State* L, int index, const ClassInfo* cls, const std::string& q
   } catch (...) {
     t_error = qualified + ": unknown C++ exception";
   }
-  (void)L;
   return -1;
 }
 

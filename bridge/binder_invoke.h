@@ -3,9 +3,9 @@
 // Bridge internals for binding code: turning a C++ callable into something the binder can call with
 // arguments from the Lua stack.
 //
-// Parameters: each ordinary parameter reads one Lua argument; a non-const lvalue reference to a
-// non-polymorphic type (int&, std::string&, Vector3&) is an out-result: it reads nothing and is returned
-// after the function's own result; a lua_State* parameter receives the state and reads nothing.
+// Parameters: each ordinary parameter reads one Lua argument (a non-const reference only to a bound
+// object); a bridge::Out<T> is an out-result: it reads nothing and is returned after the function's own
+// result; a lua_State* parameter receives the state and reads nothing.
 
 #include <array>
 #include <lua.hpp>
@@ -18,10 +18,44 @@
 #include "bridge/class_info.h"
 #include "bridge/stack.h"
 
+namespace bridge {
+
+// An out-result of a bound function: it reads no argument, and what the function leaves in it is returned
+// to Lua after the function's own result. Declared, never inferred from a parameter's type:
+//   .Method("Split", [](const Account& a, int parts, bridge::Out<int> each, bridge::Out<int> rest) {
+//     return a.Split(parts, *each, *rest);
+//   })                                  -- Lua: local ok, each, rest = account:Split(3)
+template <class T>
+class Out {
+ public:
+  explicit Out(T& slot) : slot_(&slot) {}
+  T& operator*() const { return *slot_; }
+  T* operator->() const { return slot_; }
+  Out& operator=(T value) {
+    *slot_ = std::move(value);
+    return *this;
+  }
+  operator T&() const { return *slot_; }
+
+ private:
+  T* slot_;
+};
+
+}  // namespace bridge
+
 namespace bridge::detail {
 
 template <class... T>
 struct TypeList {};
+
+template <class T>
+struct OutTraits {
+  using Value = int;
+};
+template <class T>
+struct OutTraits<Out<T>> {
+  using Value = T;
+};
 
 template <class F>
 struct FnTraits : FnTraits<decltype(&F::operator())> {
@@ -50,26 +84,37 @@ struct FnTraits<R (C::*)(A...) noexcept> : FnTraits<R (C::*)(A...)> {};
 template <class R, class C, class... A>
 struct FnTraits<R (C::*)(A...) const noexcept> : FnTraits<R (C::*)(A...)> {};
 
+template <class T>
+struct IsOut : std::false_type {};
+template <class T>
+struct IsOut<Out<T>> : std::true_type {};
+
 template <class P>
 struct Param {
   using D = std::remove_cvref_t<P>;
   static constexpr bool kState = std::is_same_v<D, lua_State*>;
-  static constexpr bool kOut = std::is_lvalue_reference_v<P> &&
-                               !std::is_const_v<std::remove_reference_t<P>> && !std::is_polymorphic_v<D> &&
-                               !kState;
+  static constexpr bool kOut = IsOut<D>::value;
+  static_assert(!kOut || !std::is_reference_v<P>, "take bridge::Out<T> by value");
+  // A non-const reference reads an argument like any other parameter; only bound objects can be
+  // referred to, so a plain value (int&, std::string&) is refused rather than guessed at.
+  static_assert(!std::is_lvalue_reference_v<P> || std::is_const_v<std::remove_reference_t<P>> ||
+                    kObjectClass<D> || kState,
+                "a non-const reference parameter must be a bound class; declare an out-result as "
+                "bridge::Out<T>, or take the value by value or const reference");
   static constexpr bool kIn = !kState && !kOut;
   using S = std::conditional_t<kIn, D, int>;
+  using OutValue = typename OutTraits<D>::Value;
   using Got = decltype(Stack<S>::Get(nullptr, 0));
   using Stored = std::conditional_t<
       kState, lua_State*,
-      std::conditional_t<kOut, D,
+      std::conditional_t<kOut, OutValue,
                          std::conditional_t<std::is_reference_v<Got>, std::remove_reference_t<Got>*, Got>>>;
 
   static Stored Read(lua_State* L, int index) {
     if constexpr (kState) {
       return L;
     } else if constexpr (kOut) {
-      return D{};
+      return OutValue{};
     } else if constexpr (std::is_reference_v<Got>) {
       return &Stack<S>::Get(L, index);
     } else {
@@ -77,7 +122,9 @@ struct Param {
     }
   }
   static decltype(auto) Pass(Stored& stored) {
-    if constexpr (!kState && !kOut && std::is_reference_v<Got>) {
+    if constexpr (kOut) {
+      return D(stored);
+    } else if constexpr (!kState && std::is_reference_v<Got>) {
       return static_cast<P>(*stored);
     } else if constexpr (std::is_lvalue_reference_v<P>) {
       return static_cast<P>(stored);

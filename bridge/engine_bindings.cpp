@@ -13,6 +13,13 @@ void RegisterEngineBindings(Binder& binder) {
   detail::RegisterEngineRenderBindings(binder);
   detail::RegisterEngineFxBindings(binder);
   detail::RegisterEngineTimelineBindings(binder);
+  detail::RegisterEngineUiLayoutBindings(binder);
+  detail::RegisterEngineUiScrollBindings(binder);
+  detail::RegisterEngineInputBindings(binder);
+  detail::RegisterEngineCameraBindings(binder);
+  detail::RegisterEngineTweenBindings(binder);
+  detail::RegisterEngineAssetBindings(binder);
+  detail::RegisterEngineHostBindings(binder);
 }
 
 }  // namespace bridge

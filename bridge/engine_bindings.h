@@ -18,6 +18,13 @@ void RegisterEnginePhysicsBindings(Binder& binder);
 void RegisterEngineRenderBindings(Binder& binder);
 void RegisterEngineFxBindings(Binder& binder);
 void RegisterEngineTimelineBindings(Binder& binder);
+void RegisterEngineUiLayoutBindings(Binder& binder);
+void RegisterEngineUiScrollBindings(Binder& binder);
+void RegisterEngineInputBindings(Binder& binder);
+void RegisterEngineCameraBindings(Binder& binder);
+void RegisterEngineTweenBindings(Binder& binder);
+void RegisterEngineAssetBindings(Binder& binder);
+void RegisterEngineHostBindings(Binder& binder);
 }  // namespace detail
 
 }  // namespace bridge

@@ -19,9 +19,7 @@ void RegisterEngineRenderBindings(Binder& binder) {
       .Property("aspect", &Camera::Aspect, &Camera::SetAspect)
       .Property(
           "cullingMask", [](const Camera& c) { return static_cast<double>(c.CullingMask()); },
-          [](Camera& c, double mask) {
-            c.SetCullingMask(static_cast<std::uint32_t>(static_cast<std::int64_t>(mask)));
-          });
+          [](Camera& c, std::int64_t mask) { c.SetCullingMask(static_cast<std::uint32_t>(mask)); });
 
   binder.Class<Renderer, Component>("Engine.Render.Renderer")
       .Property("boundsCenter", &Renderer::BoundsCenter, &Renderer::SetBoundsCenter)

@@ -68,10 +68,11 @@ PointerEventData FromTable(lua_State* L, const LuaTable& table) {
     if (auto v = VectorField(L, "delta")) data.delta = *v;
     data.pressPosition = data.position;
     if (auto v = VectorField(L, "pressPosition")) data.pressPosition = *v;
+    // The table is the third argument of Execute.
     if (auto n = NumberField(L, "button"))
-      data.button = static_cast<engine::PointerButton>(static_cast<int>(*n));
-    if (auto n = NumberField(L, "pointerId")) data.pointerId = static_cast<int>(*n);
-    if (auto n = NumberField(L, "clickCount")) data.clickCount = static_cast<int>(*n);
+      data.button = static_cast<engine::PointerButton>(IntegerArg<int>(*n, 3));
+    if (auto n = NumberField(L, "pointerId")) data.pointerId = IntegerArg<int>(*n, 3);
+    if (auto n = NumberField(L, "clickCount")) data.clickCount = IntegerArg<int>(*n, 3);
   } catch (...) {
     lua_pop(L, 1);
     throw;
@@ -118,8 +119,7 @@ void RegisterEngineUiBindings(Binder& binder) {
                   PointerEventData data;
                   return EventSystem::Execute(target, name, data);
                 })
-      // By pointer: a non-const reference would read as an out-result, and the handlers' changes (Use)
-      // must reach the caller's value.
+      // By pointer, so nil is accepted too; the handlers' changes (Use) reach the caller's value.
       .Function("Execute",
                 [](SceneObject& target, std::string_view name, PointerEventData* data) {
                   PointerEventData fresh;

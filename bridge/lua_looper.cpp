@@ -30,6 +30,9 @@ void LuaLooper::Fire(const Event& event, float dt) {
 }
 
 void LuaLooper::OnUpdate() {
+  if (lua_State* L = update_.fire.State()) {
+    if (LuaState* state = LuaState::From(L)) state->ReleaseQueued();
+  }
   Fire(update_, GetEngine().GetTime().Delta());
 }
 

@@ -51,7 +51,13 @@ bool LuaReference::IsAlive() const {
 }
 
 void LuaReference::Dispose() {
-  if (ref_ != LUA_NOREF && Usable(core_)) luaL_unref(core_->L, LUA_REGISTRYINDEX, ref_);
+  if (ref_ >= 0 && core_) {
+    if (std::this_thread::get_id() == core_->thread) {
+      if (Usable(core_)) luaL_unref(core_->L, LUA_REGISTRYINDEX, ref_);
+    } else {
+      detail::QueueRelease(*core_, ref_);
+    }
+  }
   ref_ = LUA_NOREF;
   core_.reset();
 }
@@ -93,5 +99,28 @@ LuaReference LuaReference::FromStack(lua_State* L, int index) {
 lua_State* LuaReference::State() const {
   return Usable(core_) ? core_->L : nullptr;
 }
+
+namespace detail {
+
+void QueueRelease(StateCore& core, int ref) {
+  std::lock_guard lock(core.queuedMutex);
+  core.queuedReleases.push_back(ref);
+  core.hasQueued.store(true, std::memory_order_release);
+}
+
+void ReleaseQueued(StateCore& core) {
+  if (!core.hasQueued.load(std::memory_order_acquire)) return;
+  std::vector<int> refs;
+  {
+    std::lock_guard lock(core.queuedMutex);
+    refs.swap(core.queuedReleases);
+    core.hasQueued.store(false, std::memory_order_relaxed);
+  }
+  // Slots of a closed state went with it.
+  if (!core.alive || !core.L) return;
+  for (int ref : refs) luaL_unref(core.L, LUA_REGISTRYINDEX, ref);
+}
+
+}  // namespace detail
 
 }  // namespace bridge

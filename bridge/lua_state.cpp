@@ -141,6 +141,10 @@ std::vector<LuaValue> LuaState::DoString(std::string_view code, const std::strin
   return results;
 }
 
+void LuaState::ReleaseQueued() {
+  detail::ReleaseQueued(*core_);
+}
+
 LuaValue LuaState::GetGlobal(std::string_view path) const {
   lua_State* L = this->L();
   if (!L) return LuaValue();
@@ -200,7 +204,25 @@ void RegisterCore(lua_State* L, StateCore* core) {
   lua_pushlightuserdata(L, &g_ownerKey);
   lua_pushlightuserdata(L, core);
   lua_rawset(L, LUA_REGISTRYINDEX);
-  lua_pushcfunction(L, TracebackHandler);
+  // The handler is a small Lua function around the C one: after a runaway recursion the stack has no
+  // room left for a C function (each needs LUA_MINSTACK free slots), and calling one as the handler
+  // itself would fail with "error in error handling", losing the error. The Lua wrapper fits, tries the
+  // full traceback under its own pcall, and otherwise hands on the error as it is (a stack overflow's
+  // message already says where it happened). Built before the standard libraries, so pcall comes from
+  // the base library opened here for it.
+  static constexpr char kHandler[] =
+      "local traceback, pcall = ... "
+      "return function(e) local ok, text = pcall(traceback, e) if ok then return text end return e end";
+  lua_pushcfunction(L, luaopen_base);
+  lua_call(L, 0, 0);
+  if (luaL_loadbuffer(L, kHandler, sizeof kHandler - 1, "=traceback") == 0) {
+    lua_pushcfunction(L, TracebackHandler);
+    lua_getfield(L, LUA_GLOBALSINDEX, "pcall");
+    lua_call(L, 2, 1);
+  } else {
+    lua_pop(L, 1);
+    lua_pushcfunction(L, TracebackHandler);
+  }
   core->tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
@@ -222,6 +244,10 @@ std::shared_ptr<StateCore> NewCore() {
       delete core;
     }
   });
+}
+
+void RunningScope::ThrowTooDeep() {
+  throw LuaError("C stack overflow", "");
 }
 
 void RunningScope::Finish(StateCore* core) {

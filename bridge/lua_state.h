@@ -46,6 +46,10 @@ class LuaState {
   // Runs source text (tests, consoles); its results.
   std::vector<LuaValue> DoString(std::string_view code, const std::string& chunkName = "=string");
 
+  // Releases the references whose last owner went away on another thread since the last call; the
+  // looper calls it every frame.
+  void ReleaseQueued();
+
   // Globals by name, dotted paths allowed ("CorvaneFramework.Log"); unset/nil when missing.
   LuaValue GetGlobal(std::string_view path) const;
   LuaFunction GetFunction(std::string_view path) const;

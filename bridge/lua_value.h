@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <variant>
 
+#include "bridge/integer_range.h"
 #include "bridge/lua_function.h"
 #include "bridge/lua_reference.h"
 #include "bridge/lua_table.h"
@@ -42,6 +44,11 @@ class LuaValue {
       return *this;
     } else if constexpr (std::is_same_v<R, bool>) {
       return Truthy();
+    } else if constexpr (std::is_integral_v<R>) {
+      // A result out of the type's range is refused rather than converted (undefined behaviour).
+      const double n = Number();
+      if (!InIntegerRange<R>(n)) throw std::out_of_range("Lua number out of range of the integer type");
+      return static_cast<R>(n);
     } else if constexpr (std::is_arithmetic_v<R>) {
       return static_cast<R>(Number());
     } else if constexpr (std::is_same_v<R, std::string>) {

@@ -1,5 +1,6 @@
 #include "bridge/object_box.h"
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -31,14 +32,10 @@ void PushCache(lua_State* L, char* key) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-lua_Number CacheKey(const void* identity) {
-  return static_cast<lua_Number>(reinterpret_cast<std::uintptr_t>(identity));
-}
-
 // Looks for a cached userdata; pushes it and returns true when it still stands for this object.
-bool PushCached(lua_State* L, int cache, lua_Number key, const ClassInfo* cls, const void* identity,
+bool PushCached(lua_State* L, int cache, std::uint64_t key, const ClassInfo* cls, const void* identity,
                 std::uint64_t id) {
-  lua_pushnumber(L, key);
+  PushIdentityKey(L, key);
   lua_rawget(L, cache);
   Box* box = ToBox(L, -1);
   if (box && !box->finalized && box->cls == cls &&
@@ -61,9 +58,9 @@ Box* NewBox(lua_State* L, ClassInfo* cls) {
   return box;
 }
 
-void Remember(lua_State* L, char* cacheKey, lua_Number key) {
+void Remember(lua_State* L, char* cacheKey, std::uint64_t key) {
   PushCache(L, cacheKey);
-  lua_pushnumber(L, key);
+  PushIdentityKey(L, key);
   lua_pushvalue(L, -3);
   lua_rawset(L, -3);
   lua_pop(L, 1);
@@ -73,6 +70,19 @@ std::string ClassLabel(const Box& box) {
   return box.cls && !box.cls->name.empty() ? box.cls->name : "object";
 }
 }  // namespace
+
+void PushIdentityKey(lua_State* L, std::uint64_t value) {
+  // Below 2^53 a number is the exact value and costs no string; above (tagged pointers, ids of much
+  // reused slots) the eight bytes themselves are the key. Numbers and strings never equal each other.
+  constexpr std::uint64_t kExact = 1ull << 53;
+  if (value < kExact) {
+    lua_pushnumber(L, static_cast<lua_Number>(value));
+  } else {
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    lua_pushlstring(L, bytes, sizeof bytes);
+  }
+}
 
 bool PushClassMetatable(lua_State* L, const ClassInfo* cls) {
   lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
@@ -94,7 +104,7 @@ void PushObject(lua_State* L, ClassInfo* cls, void* object, void* identity, std:
   }
   PushCache(L, &g_addressCacheKey);
   const int cache = lua_gettop(L);
-  const lua_Number key = CacheKey(identity);
+  const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(identity));
   if (PushCached(L, cache, key, cls, identity, 0)) {
     lua_remove(L, cache);
     return;
@@ -115,8 +125,7 @@ void PushEngineObject(lua_State* L, ClassInfo* cls, std::uint64_t id) {
   }
   PushCache(L, &g_engineCacheKey);
   const int cache = lua_gettop(L);
-  const auto key = static_cast<lua_Number>(id);
-  if (PushCached(L, cache, key, cls, nullptr, id)) {
+  if (PushCached(L, cache, id, cls, nullptr, id)) {
     lua_remove(L, cache);
     return;
   }
@@ -124,7 +133,7 @@ void PushEngineObject(lua_State* L, ClassInfo* cls, std::uint64_t id) {
   Box* box = NewBox(L, cls);
   box->kind = Box::Kind::Engine;
   box->id = id;
-  Remember(L, &g_engineCacheKey, key);
+  Remember(L, &g_engineCacheKey, id);
 }
 
 ClassInfo* PickClass(lua_State* L, ClassInfo* staticCls, const std::type_info* dynamicType, void*& object,
@@ -153,6 +162,7 @@ int BoxGc(lua_State* L) {
   // Releasing the owner is all the teardown a box needs; the rest is plain data. The weak caches may still
   // see a finalized box until the next collection, so it is marked rather than wiped.
   box->finalized = true;
+  box->ptr = nullptr;
   box->owner.reset();
   return 0;
 }
@@ -161,10 +171,10 @@ int BoxEq(lua_State* L) {
   Box* a = ToBox(L, 1);
   Box* b = ToBox(L, 2);
   bool equal = false;
-  if (a && b && a->kind == b->kind) {
+  if (a && b && a->kind == b->kind && !a->finalized && !b->finalized) {
     if (a->kind == Box::Kind::Engine) {
       equal = a->id == b->id;
-    } else if (a->cls == b->cls && a->cls->equal && !a->finalized && !b->finalized) {
+    } else if (a->cls == b->cls && a->cls->equal) {
       equal = a->cls->equal(a->ptr, b->ptr);
     } else {
       equal = a->identity == b->identity;

@@ -26,8 +26,11 @@ struct Box {
   std::shared_ptr<void> owner;  // keeps a Shared object alive
 };
 
-// The object as its box class; null once an engine object was destroyed.
+// The object as its box class; null once an engine object was destroyed or the box was finalized (a
+// script can run a finalizer by hand through the debug library; the box must not reach the object then).
 inline void* Resolve(const Box& box) {
+  if (box.finalized) [[unlikely]]
+    return nullptr;
   if (box.kind == Box::Kind::Engine) return box.cls->fromObjectId(box.id);
   return box.ptr;
 }
@@ -44,6 +47,9 @@ inline Box* ToBox(lua_State* L, int index) {
 
 // The class tables of a state: metatable of `cls` pushed, or false returned (nothing pushed).
 bool PushClassMetatable(lua_State* L, const ClassInfo* cls);
+
+// Pushes the identity-cache key of an address or an engine object id: every bit of it counts.
+void PushIdentityKey(lua_State* L, std::uint64_t value);
 
 // Pushes an object; a live object already in Lua is pushed as the same userdata (identity equality).
 void PushObject(lua_State* L, ClassInfo* cls, void* object, void* identity, std::shared_ptr<void> owner,

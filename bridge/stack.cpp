@@ -44,7 +44,7 @@ void* ObjectAt(lua_State* L, int index, ClassInfo* cls, bool allowNil) {
   if (!box) ThrowArg(L, index, cls->name.empty() ? std::string(cls->type.name()) : cls->name);
   // Engine objects resolve straight to the wanted class: every engine class is reached from the object
   // base alone, so no walk through the bases is needed once the class relation is known.
-  if (box->kind == Box::Kind::Engine && cls->fromObjectId && DerivesFrom(box->cls, cls)) {
+  if (box->kind == Box::Kind::Engine && !box->finalized && cls->fromObjectId && DerivesFrom(box->cls, cls)) {
     void* object = cls->fromObjectId(box->id);
     if (!object) throw DestroyedError{};
     return object;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bridge/class_info.h"
+#include "bridge/integer_range.h"
 #include "bridge/lua_function.h"
 #include "bridge/lua_reference.h"
 #include "bridge/lua_table.h"
@@ -39,6 +40,8 @@ struct ArgError {
 };
 
 namespace detail {
+
+inline constexpr const char* kIntegerRange = "number in range of the integer type";
 
 // "nil", "number", ... or the class name of a bound object.
 std::string TypeNameAt(lua_State* L, int index);
@@ -129,10 +132,7 @@ requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) struct Stack<T> {
     const lua_Number n = lua_tonumber(L, i);
     if constexpr (std::is_integral_v<T>) {
       // Out-of-range conversion is undefined behaviour; refuse instead.
-      if (!(n >= static_cast<lua_Number>(std::numeric_limits<T>::lowest()) &&
-            n <= static_cast<lua_Number>(std::numeric_limits<T>::max()))) {
-        ThrowArg(L, i, "number in range of the integer type");
-      }
+      if (!InIntegerRange<T>(n)) ThrowArg(L, i, kIntegerRange);
     }
     return static_cast<T>(n);
   }

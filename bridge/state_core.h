@@ -2,9 +2,13 @@
 
 // Bridge internals: the alive token behind every reference, and the helpers the sources share.
 
+#include <atomic>
 #include <lua.hpp>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bridge/lua_reference.h"
 
@@ -23,7 +27,20 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
   bool orphaned = false;
   // Registry slot of the traceback handler, made once per state so calls allocate nothing.
   int tracebackRef = LUA_NOREF;
+
+  // The thread the state lives on. A reference whose last owner goes away on another thread (a task's
+  // callback released by its worker) must not touch the state there: its slot is queued and released on
+  // this thread by ReleaseQueued, which the looper runs every frame.
+  const std::thread::id thread = std::this_thread::get_id();
+  std::mutex queuedMutex;
+  std::vector<int> queuedReleases;  // guarded by queuedMutex
+  std::atomic<bool> hasQueued{false};
 };
+
+// Queues a registry slot for release on the state's thread (any thread may call it).
+void QueueRelease(StateCore& core, int ref);
+// Releases the queued slots (the state's thread only).
+void ReleaseQueued(StateCore& core);
 
 // A new core whose release waits for the calls still running on it (see RunningScope).
 std::shared_ptr<StateCore> NewCore();
@@ -40,8 +57,17 @@ void CloseNow(StateCore& core);
 // holding a shared_ptr keeps the call path free of atomic reference counting.
 class RunningScope {
  public:
+  // Native code called from Lua that calls Lua again (a listener calling back into the method that raised
+  // it) nests C frames on every round; past this depth the entry is refused with a Lua error instead of
+  // running the C stack out, as LuaJIT does for its own C calls.
+  static constexpr int kMaxDepth = 200;
+
   explicit RunningScope(StateCore* core) : core_(core) {
-    if (core_) ++core_->running;
+    if (core_) {
+      if (core_->running >= kMaxDepth) [[unlikely]]
+        ThrowTooDeep();
+      ++core_->running;
+    }
   }
   ~RunningScope() {
     if (core_ && --core_->running == 0 && (core_->closePending || core_->orphaned)) Finish(core_);
@@ -52,6 +78,7 @@ class RunningScope {
  private:
   // The outermost call has returned: the close asked for meanwhile, then the release.
   static void Finish(StateCore* core);
+  [[noreturn, gnu::cold]] static void ThrowTooDeep();
   StateCore* core_;
 };
 

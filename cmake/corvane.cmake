@@ -10,8 +10,11 @@ if(NOT CORVANE_SANITIZE STREQUAL "" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-Wno-error=maybe-uninitialized)
 endif()
 if(CORVANE_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # float-cast-overflow is not part of "undefined": a number from a script converted to an integer out of
+  # range is exactly the fault the bridge must refuse, so it is checked too.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 elseif(CORVANE_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -77,6 +80,7 @@ function(corvane_fuzz target)
     add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
   endif()
   target_link_libraries(${target} PRIVATE corvane_options ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_FUZZ_TARGETS ${target})
 endfunction()
 
 # corvane_add_subdirs(): adds every folder below the current one that has a CMakeLists.txt, looking through

@@ -24,6 +24,11 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(corvane_asio INTERFACE)
 target_compile_definitions(corvane_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(corvane_asio INTERFACE Threads::Threads)
+if(CORVANE_SANITIZE STREQUAL "thread")
+  # ThreadSanitizer does not model bare fences. Asio's handler fences only repeat the ordering its scheduler
+  # lock already gives, so the sanitizer build leaves them out rather than report what it cannot see.
+  target_compile_definitions(corvane_asio INTERFACE ASIO_DISABLE_FENCED_BLOCK)
+endif()
 
 # The font the engine's text metrics use.
 set(CORVANE_DEFAULT_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")

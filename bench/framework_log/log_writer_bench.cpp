@@ -1,7 +1,12 @@
 // Records per second through the logger and its game.log writer with several producer threads, measured
-// until every record is on disk, beside spdlog's asynchronous file logger writing the same lines.
+// until every record is on disk, beside the same lines written raw through one buffered stream from one
+// thread (the physical limit, of which the writer's share is printed), and beside spdlog's asynchronous file logger writing the same lines.
 //   bench_framework_log [records] [threads]
+#include <fmt/format.h>
+
 #include <chrono>
+#include <ctime>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +18,7 @@
 
 #include "engine/core/engine.h"
 #include "framework/log/log.h"
+#include "framework/log/log_file.h"
 #include "framework/log/rolling_file_appender.h"
 
 #ifdef CORVANE_BENCH_SPDLOG
@@ -83,6 +89,44 @@ Result RunLog(const std::filesystem::path& dir, int threads, int records) {
   return result;
 }
 
+// The physical limit: the same lines, formatted and written through one buffered stream from one thread,
+// with nothing between the caller and the file.
+Result RunRaw(const std::filesystem::path& dir, int threads, int records) {
+  const auto path = dir / "raw.log";
+  Result result;
+  const auto start = Clock::now();
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
+  std::fwrite("\xEF\xBB\xBF", 1, 3, file);
+  const int perThread = records / threads;
+  fmt::memory_buffer line;
+  std::time_t cachedSecond = -1;
+  std::string prefix;
+  for (int t = 0; t < threads; ++t) {
+    for (int i = 0; i < perThread; ++i) {
+      const auto now = std::chrono::system_clock::now();
+      const auto millis =
+          std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+      const std::time_t second = static_cast<std::time_t>(millis / 1000);
+      if (second != cachedSecond) {
+        std::tm local{};
+        localtime_r(&second, &local);
+        prefix = CorvaneFramework::FormatLogTime(local, 0);
+        prefix.resize(prefix.size() - 3);
+        cachedSecond = second;
+      }
+      line.clear();
+      fmt::format_to(std::back_inserter(line), "{}{:03}#INFO#record {} from thread {}\n", prefix,
+                     static_cast<int>(millis % 1000), i, t);
+      std::fwrite(line.data(), 1, line.size(), file);
+    }
+  }
+  result.producersSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::fclose(file);
+  result.totalSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  result.lines = CountLines(path);
+  return result;
+}
+
 #ifdef CORVANE_BENCH_SPDLOG
 Result RunSpdlog(const std::filesystem::path& dir, int threads, int records, std::size_t queue) {
   const auto path = dir / ("spdlog-" + std::to_string(queue) + ".log");
@@ -121,7 +165,11 @@ int main(int argc, char** argv) {
   engine::Engine engine(config);
 
   std::printf("%d records from %d producer threads\n", records, threads);
-  Print("Log + RollingFileAppender", RunLog(dir, threads, records), records);
+  const Result framework = RunLog(dir, threads, records);
+  Print("Log + RollingFileAppender", framework, records);
+  const Result raw = RunRaw(dir, threads, records);
+  Print("raw buffered writes, one thread", raw, records);
+  std::printf("writer's share of the raw limit: %.0f%%\n", 100.0 * raw.totalSeconds / framework.totalSeconds);
 #ifdef CORVANE_BENCH_SPDLOG
   Print("spdlog async file (queue 8192)", RunSpdlog(dir, threads, records, 8192), records);
   Print("spdlog async file (queue 1M)", RunSpdlog(dir, threads, records, 1 << 20), records);

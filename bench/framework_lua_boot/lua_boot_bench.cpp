@@ -1,6 +1,8 @@
 // Boot of a game made of many small modules: every module packed (encrypted bytecode under a hashed name)
 // and required once through the framework's script loader, against the same modules as plain bytecode
-// served from memory. Prints the totals, their ratio, and the shares of lookup and decryption.
+// served from memory, and against what a team would otherwise have: LuaJIT loading the same bytecode from
+// plain files with luaL_loadfilex and running each module. Prints the totals, their ratios (target for
+// the packed boot: at most 1.1 times the plain files), and the shares of lookup and decryption.
 //
 //   bench_framework_lua_boot [--modules N] [--rounds R]
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <lua.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +25,7 @@
 #include "framework/core/app_const.h"
 #include "framework/io/codec_util.h"
 #include "framework/io/file_utils.h"
+#include "framework/io/script_digests.h"
 #include "framework/log/log.h"
 #include "framework/lua/corvane_lua_file_utils.h"
 #include "tools/pack/scripts/script_packer.h"
@@ -150,11 +154,22 @@ int main(int argc, char** argv) {
   std::map<std::string, std::vector<std::uint8_t>> chunks;
   for (const auto& script : plain)
     chunks[script.logicalName].assign(script.bytes.begin(), script.bytes.end());
+  // The same bytecode as plain files, one per module, for luaL_loadfilex.
+  const fs::path plainFiles = root / "plain";
+  std::vector<std::string> plainPaths;
+  for (const auto& script : plain) {
+    if (!script.logicalName.starts_with("mods/")) continue;
+    const fs::path file = plainFiles / script.logicalName;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        .write(script.bytes.data(), static_cast<std::streamsize>(script.bytes.size()));
+    plainPaths.push_back(file.string());
+  }
   std::vector<std::string> names;  // as the bridge asks for them
   for (const auto& script : packed)
     names.push_back(script.logicalName.substr(0, script.logicalName.size() - 4));
 
-  std::vector<double> packedBoot, memoryBoot, lookup, reading, decrypt;
+  std::vector<double> packedBoot, memoryBoot, plainFileBoot, lookup, reading, decrypt, digest;
   for (int round = 0; round < rounds; ++round) {
     {
       FileUtils::ResetState();
@@ -175,6 +190,20 @@ int main(int argc, char** argv) {
       memoryBoot.push_back(Time([&] { state.DoFile("Main.lua"); }));
       CheckLoaded(state, modules);
     }
+    {
+      lua_State* L = luaL_newstate();
+      luaL_openlibs(L);
+      plainFileBoot.push_back(Time([&] {
+        for (const std::string& path : plainPaths) {
+          if (luaL_loadfilex(L, path.c_str(), "b") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+            std::fprintf(stderr, "plain file failed: %s\n", lua_tostring(L, -1));
+            std::exit(1);
+          }
+          lua_pop(L, 1);
+        }
+      }));
+      lua_close(L);
+    }
     // The loader's steps on their own: resolving through the search path (cold path cache, as at boot:
     // hashing the name and testing the file), reading the resolved file, decrypting what was read.
     FileUtils::ResetState();
@@ -193,6 +222,9 @@ int main(int argc, char** argv) {
     decrypt.push_back(Time([&] {
       for (const auto& bytes : read) CodecUtil::AESDecrypt(bytes, key, false);
     }));
+    digest.push_back(Time([&] {
+      for (const auto& bytes : read) CorvaneFramework::script_digests::Sha256Hex(bytes);
+    }));
   }
   FileUtils::ResetState();
   fs::remove_all(root);
@@ -207,12 +239,18 @@ int main(int argc, char** argv) {
   std::printf("  packed, through the loader : %8.2f ms\n", total * 1e3);
   std::printf("  plain bytecode from memory : %8.2f ms\n", memory * 1e3);
   std::printf("  ratio packed / memory      : %8.2f\n", total / memory);
+  const double plainFile = Median(plainFileBoot);
+  std::printf("  plain files, luaL_loadfilex: %8.2f ms\n", plainFile * 1e3);
+  std::printf("  ratio packed / plain files : %8.2f (target: at most 1.1): %s\n", total / plainFile,
+              total / plainFile <= 1.1 ? "met" : "NOT met");
   std::printf("  lookup (hash + search)     : %8.2f ms  (%4.1f%% of the packed boot)\n", Median(lookup) * 1e3,
               lookupShare * 100);
   std::printf("  file reads                 : %8.2f ms  (%4.1f%% of the packed boot)\n",
               Median(reading) * 1e3, readShare * 100);
   std::printf("  decryption                 : %8.2f ms  (%4.1f%% of the packed boot)\n",
               Median(decrypt) * 1e3, decryptShare * 100);
+  std::printf("  digest check (SHA-256)     : %8.2f ms  (%4.1f%% of the packed boot)\n", Median(digest) * 1e3,
+              Median(digest) / total * 100);
   std::printf("  lookup + decryption        : %4.1f%% of the total (target: under 25%%): %s\n",
               (lookupShare + decryptShare) * 100, lookupShare + decryptShare < 0.25 ? "met" : "NOT met");
   return 0;

@@ -11,7 +11,7 @@
 // under (the floor of any path that enters Lua once per behaviour), and a whole engine frame with the
 // behaviours.
 //
-//   bench_framework_lua_components [--behaviours N] [--rounds R]
+//   bench_framework_lua_components [--behaviours N] [--rounds R] [--jit on|off]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -68,9 +68,11 @@ double Seconds(F&& f) {
 int main(int argc, char** argv) {
   int behaviours = 10000;
   int rounds = 200;
+  bool jitOff = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--behaviours")) behaviours = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(3, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--jit")) jitOff = !std::strcmp(argv[i + 1], "off");
   }
 
   const fs::path dir = fs::temp_directory_path() / "corvane-bench-lua-components";
@@ -95,6 +97,9 @@ int main(int argc, char** argv) {
                  " end\n"
                  "jit.off(callAllInterpreted)\n"
                  "traceback = debug.traceback");
+  // The walk's own Lua loop is compiled like any other loop; with "--jit off" nothing is, so the walk
+  // and the loops are compared interpreted throughout.
+  if (jitOff) state.DoString("jit.off() jit.flush()");
   const bridge::LuaTable fns = state.GetTable("fns");
   const bridge::LuaFunction callAll = state.GetFunction("callAll");
   const bridge::LuaFunction callAllInterpreted = state.GetFunction("callAllInterpreted");
@@ -151,7 +156,7 @@ int main(int argc, char** argv) {
                 Median(times) * 1e9 / n);
   };
   const double walkTime = Median(walk);
-  std::printf("behaviours: %d, rounds: %d (medians)\n", behaviours, rounds);
+  std::printf("behaviours: %d, rounds: %d (medians), JIT %s\n", behaviours, rounds, jitOff ? "off" : "on");
   line("dispatcher walk:", walk);
   line("plain Lua loop:", compiled);
   line("plain Lua loop, jit.off:", interpreted);

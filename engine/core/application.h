@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/frame_watch.h"
+
 namespace engine {
 
 enum class Platform { kDesktop, kAndroid };
@@ -33,16 +35,26 @@ class Application {
   std::string LaunchOption(const std::string& name) const;
   void SetLaunchOption(std::string name, std::string value);
 
+  // Set once the game itself has begun to run (the framework's boot starts it a little after start-up);
+  // a run that ends before it has tested nothing of the game.
+  void MarkGameStarted() { gameStarted_ = true; }
+  bool GameStarted() const { return gameStarted_; }
+
+  // The current frame's running time and the run's stop request, watched from outside the frame.
+  FrameWatch& Watch() { return watch_; }
+
   const std::string& Version() const { return version_; }
   void SetVersion(std::string v) { version_ = std::move(v); }
 
  private:
   Platform platform_ = Platform::kDesktop;
   bool quitRequested_ = false;
+  bool gameStarted_ = false;
   int exitCode_ = 0;
   int targetFrameRate_ = -1;
   std::string version_ = "1.0";
   std::vector<std::pair<std::string, std::string>> launchOptions_;
+  FrameWatch watch_;
 };
 
 }  // namespace engine

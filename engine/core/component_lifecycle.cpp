@@ -49,7 +49,8 @@ void CollectChanged(SceneObject* obj, bool parentActive, std::vector<Handle<Scen
 
 void ComponentLifecycle::RefreshActivation(SceneObject* root) {
   if (!root) return;
-  bool parentActive = root->parent_ ? root->parent_->activeInHierarchy_ : true;
+  bool parentActive = root->parent_ ? root->parent_->activeInHierarchy_
+                                    : !(root->scene_ && root->scene_->IsDormant());
   std::vector<Handle<SceneObject>> changed;
   CollectChanged(root, parentActive, changed);
   // Flags first, for the whole subtree, so hooks see a consistent hierarchy.

@@ -4,7 +4,9 @@
 // is the sum of unscaled deltas (the player feeds it the wall clock in normal runs).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <stdexcept>
 
 namespace engine {
 
@@ -18,7 +20,11 @@ class Time {
   float Delta() const { return inFixedStep_ ? fixedDelta_ : delta_; }
   float UnscaledDelta() const { return unscaledDelta_; }
   float Scale() const { return scale_; }
-  void SetScale(float scale) { scale_ = scale < 0 ? 0 : scale; }
+  // Negative scales stop time; a non-finite one is refused, since it would poison every clock.
+  void SetScale(float scale) {
+    if (!std::isfinite(scale)) throw std::invalid_argument("SetScale failed for 'Time': not a finite number");
+    scale_ = scale < 0 ? 0 : scale;
+  }
   // Scaled time since start-up (at the start of this frame).
   double Now() const { return now_; }
   double UnscaledNow() const { return realSinceStart_; }

@@ -52,7 +52,12 @@ std::size_t Scene::RootIndex(const SceneObject* obj) const {
 }
 
 Scenes::Scenes(Engine& engine)
-    : engine_(engine), active_(new Scene("Untitled")), survivors_(new Scene(kSurvivorSceneName)) {}
+    : engine_(engine),
+      active_(new Scene("Untitled")),
+      survivors_(new Scene(kSurvivorSceneName)),
+      dormant_(new Scene("Templates")) {
+  dormant_->dormant_ = true;
+}
 
 Scenes::~Scenes() {
   DestroyAll();
@@ -60,6 +65,10 @@ Scenes::~Scenes() {
 
 void Scenes::Register(std::string name, SceneBuilder builder) {
   builders_[std::move(name)] = std::move(builder);
+}
+
+void Scenes::Unregister(std::string_view name) {
+  if (auto it = builders_.find(name); it != builders_.end()) builders_.erase(it);
 }
 
 bool Scenes::IsRegistered(std::string_view name) const {
@@ -169,6 +178,7 @@ void Scenes::Clear(Scene& scene) {
 void Scenes::DestroyAll() {
   Clear(*active_);
   Clear(*survivors_);
+  Clear(*dormant_);
   active_.reset(new Scene("Untitled"));
   survivors_.reset(new Scene(kSurvivorSceneName));
 }

@@ -22,16 +22,22 @@ namespace engine {
 class Engine;
 class SceneObject;
 
-class Scene {
+// A scene is an engine object: a script holding a scene that was replaced or unregistered sees it as
+// destroyed through its handle.
+class Scene : public Object {
  public:
   const std::string& Name() const { return name_; }
+  std::string DebugName() const override { return "scene '" + name_ + "'"; }
+  // Objects of a dormant scene are never active in the hierarchy (no component lifecycle) and are not
+  // found by Find: templates live there until they are cloned into a loaded scene.
+  bool IsDormant() const { return dormant_; }
   bool IsLoaded() const { return loaded_; }
   std::size_t RootCount() const { return roots_.size(); }
   SceneObject* GetRoot(std::size_t index) const {
     return index < roots_.size() ? roots_[index].get() : nullptr;
   }
   std::vector<SceneObject*> RootObjects() const;
-  ~Scene();
+  ~Scene() override;
 
  private:
   friend class Scenes;
@@ -46,6 +52,7 @@ class Scene {
 
   std::string name_;
   bool loaded_ = true;
+  bool dormant_ = false;
   std::vector<std::unique_ptr<SceneObject>> roots_;
 };
 
@@ -60,10 +67,14 @@ class Scenes {
   ~Scenes();
 
   void Register(std::string name, SceneBuilder builder);
+  // Forgets a scene's builder (a closed bundle takes its scenes with it); the active scene stays.
+  void Unregister(std::string_view name);
   bool IsRegistered(std::string_view name) const;
 
   Scene& Active() { return *active_; }
   Scene& Survivors() { return *survivors_; }
+  // The scene that holds templates; never part of Loaded().
+  Scene& Dormant() { return *dormant_; }
   // Active scene first, then the kept objects.
   std::vector<Scene*> Loaded();
 
@@ -92,6 +103,7 @@ class Scenes {
   std::map<std::string, SceneBuilder, std::less<>> builders_;
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> survivors_;
+  std::unique_ptr<Scene> dormant_;
   struct PendingLoad {
     std::string name;
     AsyncOperationPtr op;

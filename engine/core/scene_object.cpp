@@ -33,6 +33,13 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent) {
   return raw;
 }
 
+SceneObject* SceneObject::CreateDormant(Engine& engine, std::string name) {
+  std::unique_ptr<SceneObject> obj(new SceneObject(engine, std::move(name)));
+  SceneObject* raw = obj.get();
+  engine.GetScenes().Dormant().AdoptRoot(std::move(obj));
+  return raw;
+}
+
 Scene* SceneObject::GetScene() const {
   const SceneObject* o = this;
   while (o->parent_) o = o->parent_;

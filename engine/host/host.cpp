@@ -1,6 +1,7 @@
 #include "engine/host/host.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/frame_time.h"
 #include "engine/core/scene_object.h"
 #include "engine/host/host_stand_in.h"
 
@@ -45,12 +46,30 @@ bool Host::DeliverMessage(const std::string& objectName, const std::string& meth
 }
 
 void Host::DeliverPosted() {
+  RunScheduled();
   {
     std::lock_guard lock(mutex_);
     delivering_.swap(posted_);
   }
   for (auto& m : delivering_) DeliverMessage(m.objectName, m.method, m.text);
   delivering_.clear();
+}
+
+void Host::RunScheduled() {
+  const std::uint64_t frame = engine_.GetTime().Frame();
+  std::vector<Posted> due;
+  while (!scheduled_.empty() && scheduled_.begin()->first <= frame) {
+    Scheduled entry = std::move(scheduled_.begin()->second);
+    scheduled_.erase(scheduled_.begin());
+    if (HostStandIn* standIn = StandIn()) {
+      for (auto& [method, value] : entry.answers) standIn->SetAnswer(method, std::move(value));
+    }
+    for (auto& m : entry.messages) due.push_back(std::move(m));
+  }
+  if (due.empty()) return;
+  std::lock_guard lock(mutex_);
+  // Ahead of anything posted since the last frame: these were due first.
+  posted_.insert(posted_.begin(), std::make_move_iterator(due.begin()), std::make_move_iterator(due.end()));
 }
 
 Host& GetHost(Engine& engine) {

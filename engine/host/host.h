@@ -6,6 +6,10 @@
 // object of that name. A missing object is a console warning, as is a missing receiver.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +17,7 @@
 
 #include "engine/core/loop.h"
 #include "engine/host/host_activity.h"
+#include "engine/host/reachability.h"
 
 namespace engine {
 class Engine;
@@ -37,12 +42,33 @@ class Host {
   // Delivers what was posted; the frame-start hook calls it.
   void DeliverPosted();
 
+  // How the device reaches the network (a local network unless set); any thread may read it.
+  Reachability GetReachability() const { return reachability_.load(); }
+  void SetReachability(Reachability value) { reachability_.store(value); }
+
+  // Reads a host configuration file (--host-config): the stand-in's "answers", and
+  //   "reachability": "none" | "carrier" | "local"
+  //   "messages": [{"frame": N, "object": "GameManager", "method": "HandleNativeMessage", "text": "..."}]
+  //   "changes":  [{"frame": N, "answers": {...}}]
+  // Messages are delivered and answers changed at the start of frame N (frame 1 is the first); with no
+  // stand-in installed, answers and changes are refused. Throws std::runtime_error with a one-line reason.
+  void LoadConfig(const std::filesystem::path& file);
+
  private:
   struct Posted {
     std::string objectName, method, text;
   };
+  struct Scheduled {
+    std::vector<Posted> messages;
+    std::vector<std::pair<std::string, HostValue>> answers;
+  };
+  void RunScheduled();
+
   Engine& engine_;
   std::unique_ptr<HostActivity> activity_;
+  std::atomic<Reachability> reachability_{Reachability::kLocalNetwork};
+  // By frame number; main thread only.
+  std::map<std::uint64_t, Scheduled> scheduled_;
   std::mutex mutex_;
   std::vector<Posted> posted_;
   std::vector<Posted> delivering_;

@@ -10,6 +10,13 @@ std::string HostActivity::CallString(std::string_view method, const std::vector<
   return fallback;
 }
 
+std::optional<std::string> HostActivity::CallText(std::string_view method, const std::vector<HostValue>& args) {
+  HostValue v = Call(method, args);
+  if (auto* s = std::get_if<std::string>(&v)) return std::move(*s);
+  if (auto* b = std::get_if<Bytes>(&v)) return std::string(b->begin(), b->end());
+  return std::nullopt;
+}
+
 Bytes HostActivity::CallBytes(std::string_view method, const std::vector<HostValue>& args) {
   HostValue v = Call(method, args);
   if (auto* b = std::get_if<Bytes>(&v)) return std::move(*b);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,6 +26,8 @@ class HostActivity {
   // Typed conveniences: the result converted when it has that type, else the fallback.
   std::string CallString(std::string_view method, const std::vector<HostValue>& args = {},
                          std::string fallback = {});
+  // A text answer, or nullopt when the host answered null (or something that is not text).
+  std::optional<std::string> CallText(std::string_view method, const std::vector<HostValue>& args = {});
   Bytes CallBytes(std::string_view method, const std::vector<HostValue>& args = {});
   bool CallBool(std::string_view method, const std::vector<HostValue>& args = {}, bool fallback = false);
   std::int64_t CallInt(std::string_view method, const std::vector<HostValue>& args = {},

@@ -1,5 +1,7 @@
 #include "engine/host/host_stand_in.h"
 
+#include "engine/host/host_json.h"
+
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -78,24 +80,7 @@ void HostStandIn::LoadConfig(const std::filesystem::path& file) {
   if (!answers->is_object()) {
     throw std::runtime_error("host configuration '" + file.string() + "': \"answers\" is not an object");
   }
-  for (auto& [name, v] : answers->items()) {
-    HostValue value;
-    if (v.is_string()) {
-      value = v.get<std::string>();
-    } else if (v.is_boolean()) {
-      value = v.get<bool>();
-    } else if (v.is_number_integer()) {
-      value = v.get<std::int64_t>();
-    } else if (v.is_number()) {
-      value = v.get<double>();
-    } else if (v.is_null()) {
-      value = std::monostate{};
-    } else {
-      // Nested JSON goes through as its text, as a host would hand over a JSON string.
-      value = v.dump();
-    }
-    SetAnswer(name, std::move(value));
-  }
+  for (auto& [name, v] : answers->items()) SetAnswer(name, detail::HostValueFromJson(v));
 }
 
 std::vector<HostCall> HostStandIn::Calls() const {

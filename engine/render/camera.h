@@ -6,11 +6,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
 namespace engine {
+
+class Engine;
+
+// A half-line in world space; the direction has unit length.
+struct Ray {
+  Vector3 origin;
+  Vector3 direction{0, 0, 1};
+  Vector3 At(float distance) const { return origin + direction * distance; }
+};
 
 class Camera : public Component {
  public:
@@ -36,6 +46,25 @@ class Camera : public Component {
 
   // True when the world-space box [min, max] is at least partly inside the view volume.
   bool SeesBounds(Vector3 min, Vector3 max) const;
+
+  // Conversions. Screen points are pixels from the bottom left of the screen; viewport points run 0..1
+  // across the view; in both, z is the distance along the camera's forward axis. A world point at or
+  // behind a perspective camera's eye has no screen point: x and y come back as NaN and z as the distance.
+  float PixelWidth() const;
+  float PixelHeight() const;
+  Vector3 WorldToViewportPoint(Vector3 world) const;
+  Vector3 ViewportToWorldPoint(Vector3 viewport) const;
+  Vector3 WorldToScreenPoint(Vector3 world) const;
+  Vector3 ScreenToWorldPoint(Vector3 screen) const;
+  Vector3 ScreenToViewportPoint(Vector3 screen) const;
+  Vector3 ViewportToScreenPoint(Vector3 viewport) const;
+  // From the near plane through the screen point (x, y; z is ignored).
+  Ray ScreenPointToRay(Vector3 screen) const;
+  Ray ViewportPointToRay(Vector3 viewport) const;
+
+  // The first enabled camera on an active object tagged "MainCamera", in scene order; null when none.
+  static Camera* Main(Engine& engine);
+  static constexpr std::string_view kMainTag = "MainCamera";
 
  protected:
   void OnEnable() override;

@@ -26,6 +26,8 @@ struct PointerEventData {
   float clickTime = 0;
   bool eligibleForClick = false;
   bool dragging = false;
+  // Wheel movement of this event (wheel events only).
+  Vector2 scrollDelta;
   // Handlers set this to tell later handlers the event is taken; delivery itself goes on regardless.
   bool used = false;
   // The object the pointer went down on, the one being dragged, the one under the pointer.

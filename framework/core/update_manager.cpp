@@ -2,7 +2,28 @@
 
 #include <algorithm>
 
+#include "bridge/lua_state.h"
+
 namespace CorvaneFramework {
+
+namespace {
+// The Lua side of the walk. `walk(array, i)` calls array[i], array[i + 1], ... reading the array again at
+// every step, exactly as the C++ walk reads its list, and returns the index where it stopped: at the end,
+// or at a `false` (a target without a Lua hook, called by the C++ side). `remove` shifts like erase.
+constexpr const char* kWalkChunk = R"lua(
+local remove = table.remove
+local function walk(array, i)
+  local f = array[i]
+  while f do
+    f()
+    i = i + 1
+    f = array[i]
+  end
+  return i
+end
+return walk, function(array, i) remove(array, i) end, function() return {} end
+)lua";
+}  // namespace
 
 void UpdateManager::AddUpdateTask(IManagedUpdate& scriptObj) {
   Add(updateScriptList, scriptObj);
@@ -23,6 +44,14 @@ void UpdateManager::RemoveLateUpdateTask(IManagedUpdate& scriptObj) {
   Remove(lateUpdateScriptList, scriptObj);
 }
 
+void UpdateManager::RefreshTask(IManagedUpdate& scriptObj) {
+  for (List* list : {&updateScriptList, &fixedUpdateScriptList, &lateUpdateScriptList}) {
+    for (std::size_t i = 0; i < list->entries.size(); ++i) {
+      if (Is(list->entries[i], scriptObj)) SetSlot(*list, i);
+    }
+  }
+}
+
 void UpdateManager::OnUpdate() {
   Walk(updateScriptList, &IManagedUpdate::ManagerUpdate);
 }
@@ -40,27 +69,99 @@ bool UpdateManager::Is(const Entry& entry, const IManagedUpdate& target) {
 }
 
 bool UpdateManager::Contains(const List& list, const IManagedUpdate& target) {
-  return std::any_of(list.begin(), list.end(), [&](const Entry& e) { return Is(e, target); });
+  return std::any_of(list.entries.begin(), list.entries.end(), [&](const Entry& e) { return Is(e, target); });
 }
 
 void UpdateManager::Add(List& list, IManagedUpdate& target) {
-  if (!Contains(list, target)) list.push_back(Entry{&target, target.alive_});
+  if (Contains(list, target)) return;
+  list.entries.push_back(Entry{&target, target.alive_});
+  SetSlot(list, list.entries.size() - 1);
 }
 
 void UpdateManager::Remove(List& list, const IManagedUpdate& target) {
-  auto it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return Is(e, target); });
-  if (it != list.end()) list.erase(it);
+  auto it = std::find_if(list.entries.begin(), list.entries.end(), [&](const Entry& e) { return Is(e, target); });
+  if (it != list.entries.end()) Erase(list, static_cast<std::size_t>(it - list.entries.begin()));
+}
+
+void UpdateManager::Erase(List& list, std::size_t index) {
+  list.entries.erase(list.entries.begin() + static_cast<std::ptrdiff_t>(index));
+  if (list.array.IsAlive()) list.remove.Call(list.array, index + 1);
+}
+
+bool UpdateManager::EnsureArray(List& list, const bridge::LuaFunction* fn) {
+  if (list.array.IsAlive()) return true;
+  lua_State* L = fn ? fn->State() : nullptr;
+  bridge::LuaState* state = L ? bridge::LuaState::From(L) : nullptr;
+  if (!state) return false;
+  auto helpers = state->DoString(kWalkChunk, "=update walk");
+  if (helpers.size() != 3) return false;
+  list.walk = helpers[0].Function();
+  list.remove = helpers[1].Function();
+  list.array = helpers[2].Function().Invoke<bridge::LuaTable>();
+  // A new array (the first Lua target, or the state of the old one has closed): every entry's slot.
+  for (std::size_t i = 0; i < list.entries.size(); ++i) {
+    const bridge::LuaFunction* hook = list.entries[i].target->LuaHook(list.hook);
+    const bool same = hook && hook->IsAlive() && hook->State() == list.array.State();
+    if (same) {
+      list.array.Set(static_cast<std::int64_t>(i + 1), *hook);
+    } else {
+      list.array.Set(static_cast<std::int64_t>(i + 1), false);
+    }
+  }
+  return list.array.IsAlive();
+}
+
+void UpdateManager::SetSlot(List& list, std::size_t index) {
+  const IManagedUpdate* target = list.entries[index].target;
+  const bridge::LuaFunction* hook = list.entries[index].alive.expired() ? nullptr : target->LuaHook(list.hook);
+  if (hook && !hook->IsAlive()) hook = nullptr;
+  if (!list.array.IsAlive()) {
+    // Made with the first function handed over; it then fills every slot itself.
+    if (hook) EnsureArray(list, hook);
+    return;
+  }
+  const auto slot = static_cast<std::int64_t>(index + 1);
+  if (hook && hook->State() == list.array.State()) {
+    list.array.Set(slot, *hook);
+  } else {
+    list.array.Set(slot, false);
+  }
+}
+
+bool UpdateManager::Batchable(const List& list, std::size_t index) {
+  const bridge::LuaFunction* hook = list.entries[index].target->LuaHook(list.hook);
+  return hook && hook->IsAlive() && list.array.IsAlive() && hook->State() == list.array.State();
 }
 
 void UpdateManager::Walk(List& list, void (IManagedUpdate::*call)()) {
-  for (std::size_t i = 0; i < list.size();) {
-    if (list[i].alive.expired()) {
+  for (std::size_t i = 0; i < list.entries.size();) {
+    if (list.entries[i].alive.expired()) {
       // A target destroyed without unregistering: drop it and look at whatever moved into its place.
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      Erase(list, i);
       continue;
     }
+    if (Batchable(list, i)) {
+      // Targets dead without unregistering are dropped first, as the walk would when it reached them, so
+      // the Lua loop meets only live ones.
+      for (std::size_t k = list.entries.size(); k-- > i;) {
+        if (list.entries[k].alive.expired()) Erase(list, k);
+      }
+      // The Lua loop runs from here until the end or a target it cannot call; adds and removes made by
+      // the calls change the array and the list alike.
+      const auto stopped = list.walk.Invoke<double>(list.array, i + 1);
+      i = static_cast<std::size_t>(std::max(stopped - 1.0, static_cast<double>(i)));
+      if (i >= list.entries.size()) break;
+      if (Batchable(list, i)) {
+        // Stopped on a Lua target after all (the array lost its state during the run): the C++ call.
+        IManagedUpdate* target = list.entries[i].target;
+        (target->*call)();
+        ++i;
+        continue;
+      }
+      if (list.entries[i].alive.expired()) continue;
+    }
     // The call may add to or remove from this very list, so nothing of it is kept across the call.
-    IManagedUpdate* target = list[i].target;
+    IManagedUpdate* target = list.entries[i].target;
     (target->*call)();
     ++i;
   }

@@ -50,6 +50,9 @@ class FileUtils {
                                                                bool noMd5 = false);
   static std::optional<std::string> ReadLuaFileText(const std::string& fileName);
   static std::optional<std::vector<std::uint8_t>> ReadLuaFileBytes(const std::string& fileName);
+  // The same, also giving the path the script was found at.
+  static std::optional<std::vector<std::uint8_t>> ReadLuaFileBytesAt(const std::string& fileName,
+                                                                    std::string& foundAt);
   static std::vector<std::uint8_t> getFileContent(const std::string& path);
   static std::optional<std::vector<std::string>> HeadRead(const std::string& fileName, int lines,
                                                           bool noMd5 = false);

@@ -1,4 +1,9 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <stdexcept>
 
@@ -45,13 +50,25 @@ void ReadAt(std::ifstream& in, const char* operation, const std::string& path, s
 
 namespace file_utils_detail {
 
+// Plain descriptor reads: a boot reads thousands of small scripts, and a stream costs more to set up
+// than the read itself.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in = OpenShared("read", path);
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw ReadFailure("read", path, "cannot tell the size");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (!bytes.empty()) ReadAt(in, "read", path, 0, bytes.data(), bytes.size());
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ReadFailure("read", path, "cannot open");
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_size < 0) throw ReadFailure("read", path, "cannot tell the size");
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw ReadFailure("read", path, "short read");
+    done += static_cast<std::size_t>(n);
+  }
   return bytes;
 }
 
@@ -76,8 +93,15 @@ std::optional<std::string> FileUtils::ReadLuaFileText(const std::string& fileNam
 }
 
 std::optional<std::vector<std::uint8_t>> FileUtils::ReadLuaFileBytes(const std::string& fileName) {
+  std::string foundAt;
+  return ReadLuaFileBytesAt(fileName, foundAt);
+}
+
+std::optional<std::vector<std::uint8_t>> FileUtils::ReadLuaFileBytesAt(const std::string& fileName,
+                                                                       std::string& foundAt) {
   auto path = GetLuaFilePath(fileName, false);
   if (!path) return std::nullopt;
+  foundAt = *path;
   return ReadWholeBytes(*path);
 }
 

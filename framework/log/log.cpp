@@ -38,9 +38,18 @@ class StderrAppender : public ILogAppender {
 std::shared_ptr<ILogAppender> MakeFileAppender() {
   try {
     // The writer starts with the first record; starting it here could re-enter the logger's creation.
-    return std::make_shared<RollingFileAppender>(RollingFileAppender::Options{});
+    RollingFileAppender::Options options;
+    options.drainAtExit = true;
+    return std::make_shared<RollingFileAppender>(std::move(options));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "log file open failed: %s; logging to stderr\n", e.what());
+    // An error on the engine console, so that a run that checks for errors sees it. Not through the
+    // logger: it is being created.
+    const std::string text = std::string("log file open failed: ") + e.what() + "; logging to stderr";
+    if (engine::Engine* current = engine::Engine::CurrentOrNull()) {
+      current->GetConsole().Error(text);
+    } else {
+      std::fprintf(stderr, "%s\n", text.c_str());
+    }
     return std::make_shared<StderrAppender>();
   }
 }

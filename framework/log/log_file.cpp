@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace CorvaneFramework {
 namespace {
@@ -15,8 +17,7 @@ namespace {
 constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr std::size_t kBomSize = 3;
 
-[[noreturn]] void ThrowErrno(const char* operation, const std::string& path) {
-  const int error = errno;
+[[noreturn]] void ThrowErrno(int error, const char* operation, const std::string& path) {
   throw std::system_error(error, std::generic_category(), fmt::format("{} failed for '{}'", operation, path));
 }
 
@@ -29,20 +30,27 @@ std::string FormatLogTime(const std::tm& local, int milliseconds) {
                      local.tm_mday, hour, local.tm_min, local.tm_sec, milliseconds);
 }
 
-LogFile::LogFile(std::string filePath, std::uintmax_t maxFileSize)
-    : filePath_(std::move(filePath)), maxFileSize_(maxFileSize) {
-  Open();
+LogFile::LogFile(std::string filePath, std::uintmax_t maxFileSize, WriteCall write)
+    : filePath_(std::move(filePath)), maxFileSize_(maxFileSize), write_(write ? write : &::write) {
+  if (!Open(/*truncate=*/true)) ThrowErrno(errno, fd_ < 0 ? "open" : "write", filePath_);
 }
 
 LogFile::~LogFile() {
   Close();
 }
 
-void LogFile::Open() {
-  fd_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) ThrowErrno("open", filePath_);
+bool LogFile::Open(bool truncate) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
+  fd_ = ::open(filePath_.c_str(), flags, 0644);
+  if (fd_ < 0) return false;
+  if (!truncate) {
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    size_ = end > 0 ? static_cast<std::uintmax_t>(end) : 0;
+    return true;
+  }
   size_ = 0;
-  WriteAll(kBom, kBomSize);
+  std::size_t written = 0;
+  return WriteAll(kBom, kBomSize, written);
 }
 
 void LogFile::Close() {
@@ -52,21 +60,24 @@ void LogFile::Close() {
   }
 }
 
-void LogFile::WriteAll(const char* data, std::size_t length) {
-  if (fd_ < 0) {
-    errno = EBADF;
-    ThrowErrno("write", filePath_);
-  }
-  while (length > 0) {
-    const ssize_t written = ::write(fd_, data, length);
-    if (written < 0) {
+bool LogFile::WriteAll(const char* data, std::size_t length, std::size_t& written) {
+  written = 0;
+  while (written < length) {
+    const ssize_t n = write_(fd_, data + written, length - written);
+    if (n < 0) {
       if (errno == EINTR) continue;
-      ThrowErrno("write", filePath_);
+      size_ += written;
+      return false;
     }
-    data += written;
-    length -= static_cast<std::size_t>(written);
-    size_ += static_cast<std::uintmax_t>(written);
+    if (n == 0) {  // a file that takes nothing and says nothing: treat it as full
+      errno = ENOSPC;
+      size_ += written;
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
   }
+  size_ += written;
+  return true;
 }
 
 void LogFile::AppendTime(std::chrono::system_clock::time_point now) {
@@ -92,8 +103,16 @@ void LogFile::AppendTime(std::chrono::system_clock::time_point now) {
   buffer_.append(digits, 3);
 }
 
-void LogFile::WriteBatch(const std::vector<LogData>& batch) {
+LogFile::Outcome LogFile::Write(std::span<const LogData> batch) {
+  Outcome outcome;
+  if (fd_ < 0) Open(/*truncate=*/false);
+  if (fd_ < 0) {
+    outcome.error = errno;
+    outcome.reason = fmt::format("open failed for '{}': {}", filePath_, std::strerror(outcome.error));
+    return outcome;
+  }
   buffer_.clear();
+  recordEnds_.clear();
   for (const LogData& record : batch) {
     AppendTime(std::chrono::system_clock::now());
     buffer_.push_back('#');
@@ -105,19 +124,65 @@ void LogFile::WriteBatch(const std::vector<LogData>& batch) {
       buffer_.append(*record.Track);
       buffer_.push_back('\n');
     }
+    recordEnds_.push_back(buffer_.size());
   }
-  WriteAll(buffer_.data(), buffer_.size());
+  const std::uintmax_t before = size_;
+  std::size_t written = 0;
+  if (WriteAll(buffer_.data(), buffer_.size(), written)) {
+    outcome.whole = batch.size();
+  } else {
+    outcome.error = errno;
+    outcome.reason = fmt::format("write failed for '{}': {}", filePath_, std::strerror(outcome.error));
+    // Cut a torn record back off: the file ends at the last record it took whole.
+    std::size_t keep = 0;
+    while (outcome.whole < recordEnds_.size() && recordEnds_[outcome.whole] <= written) {
+      keep = recordEnds_[outcome.whole];
+      ++outcome.whole;
+    }
+    if (keep < written) {
+      if (::ftruncate(fd_, static_cast<off_t>(before + keep)) == 0) {
+        size_ = before + keep;
+        ::lseek(fd_, 0, SEEK_END);
+      } else {
+        // The file cannot even be cut back: reopen it next time so the write position is sound again.
+        Close();
+      }
+    }
+  }
   // A single huge batch must not keep its buffer for the rest of the run.
   if (buffer_.capacity() > (std::size_t{4} << 20)) std::string().swap(buffer_);
-  if (size_ >= maxFileSize_) RollOver();
+  if (recordEnds_.capacity() > 65536) std::vector<std::size_t>().swap(recordEnds_);
+  if (size_ >= maxFileSize_ && fd_ >= 0) RollOver();
+  return outcome;
+}
+
+void LogFile::WriteBatch(const std::vector<LogData>& batch) {
+  const Outcome outcome = Write(batch);
+  if (outcome.error != 0) ThrowErrno(outcome.error, "write", filePath_);
 }
 
 void LogFile::RollOver() {
-  Close();
   const std::filesystem::path current(filePath_);
-  std::error_code ignored;
-  std::filesystem::rename(current, current.parent_path() / kBackupFileName, ignored);
-  Open();
+  const std::filesystem::path backup = current.parent_path() / kBackupFileName;
+  // The open file is moved aside first: when that cannot be done, the records stay where they are and the
+  // file goes on growing rather than being emptied.
+  std::error_code error;
+  std::filesystem::rename(current, backup, error);
+  if (error) {
+    if (!rollOverFailing_) {
+      rollOverFailure_ = fmt::format("log roll-over failed for '{}': {}; writing on to '{}'", backup.string(),
+                                     error.message(), filePath_);
+    }
+    rollOverFailing_ = true;
+    return;
+  }
+  rollOverFailing_ = false;
+  Close();
+  Open(/*truncate=*/true);
+}
+
+std::string LogFile::TakeRollOverFailure() {
+  return std::exchange(rollOverFailure_, {});
 }
 
 }  // namespace CorvaneFramework

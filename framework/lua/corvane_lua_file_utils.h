@@ -12,7 +12,8 @@ namespace CorvaneFramework {
 // The script loader the bridge reads every chunk and module through. Scripts ship AES-encrypted under
 // hashed names; this finds them on the Lua search paths and decrypts them with the script key. A script
 // that does not decrypt (a plain file, a corrupt one, a missing one) is logged and handed over as read,
-// so an unencrypted script still runs and the bridge reports what stays unloadable.
+// so an unencrypted script still runs and the bridge reports what stays unloadable. When the folder a
+// script was found in carries a digest list, the stored bytes must match it or the script is refused.
 class CorvaneLuaFileUtils : public bridge::ScriptLoader {
  public:
   // Installs itself as the bridge's script loader (the base constructor does).
@@ -29,7 +30,11 @@ class CorvaneLuaFileUtils : public bridge::ScriptLoader {
   virtual std::string DeriveAesKey() const;
 
  private:
+  // Throws (after an error record) when the folder's digest list says the stored bytes are damaged.
+  static void Verify(const std::string& fileName, const std::string& path, const std::vector<std::uint8_t>& bytes);
+
   std::string aesKey;
+  bool otherKeyReported_ = false;
 };
 
 }  // namespace CorvaneFramework

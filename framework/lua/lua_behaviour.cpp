@@ -36,6 +36,8 @@ void LuaBehaviour::SetLuaBehaviourFunc(const std::vector<std::string>& funcNameA
   }
   CacheFrameFuncs();
   displayName = name;
+  // Where it is registered, the dispatcher keeps its own copy of the per-frame functions.
+  if (UpdateManager* mgr = updateMgr.Get()) mgr->RefreshTask(*this);
 }
 
 void LuaBehaviour::OnAwake() {
@@ -54,6 +56,18 @@ void LuaBehaviour::ManagerFixedUpdate() {
 
 void LuaBehaviour::ManagerLateUpdate() {
   if (lateUpdate_) lateUpdate_->Call();
+}
+
+const bridge::LuaFunction* LuaBehaviour::LuaHook(UpdateHook hook) const {
+  switch (hook) {
+    case UpdateHook::Update:
+      return update_;
+    case UpdateHook::FixedUpdate:
+      return fixedUpdate_;
+    case UpdateHook::LateUpdate:
+      return lateUpdate_;
+  }
+  return nullptr;
 }
 
 bool LuaBehaviour::HasFunc(std::string_view key) const {

@@ -42,6 +42,8 @@ class LuaBehaviour : public View,
   void ManagerUpdate() override;
   void ManagerFixedUpdate() override;
   void ManagerLateUpdate() override;
+  // Each hook is exactly a call of its stored function, so the dispatcher may call it from Lua itself.
+  const bridge::LuaFunction* LuaHook(UpdateHook hook) const override;
 
   const std::string& DisplayName() const { return displayName; }
   bool HasFunc(std::string_view key) const;

@@ -1,5 +1,6 @@
 #include "framework/lua/lua_bindings.h"
 
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,7 +33,7 @@ Util::Value ToValue(const bridge::LuaValue& value, const char* operation) {
 }
 
 bool Integral(double value) {
-  return value == static_cast<double>(static_cast<long long>(value));
+  return std::isfinite(value) && std::trunc(value) == value;
 }
 
 void RegisterUtil(bridge::Binder& binder) {
@@ -48,7 +49,8 @@ void RegisterUtil(bridge::Binder& binder) {
       .Function("Random",
                 [](double min, double max) -> double {
                   if (Integral(min) && Integral(max)) {
-                    return Util::Random(static_cast<int>(min), static_cast<int>(max));
+                    const int low = bridge::IntegerArg<int>(min, 1);  // checked first: reported first
+                    return Util::Random(low, bridge::IntegerArg<int>(max, 2));
                   }
                   return Util::Random(static_cast<float>(min), static_cast<float>(max));
                 })

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 
 #include "bridge/lua_extensions.h"
 #include "bridge/lua_state.h"
@@ -21,6 +24,17 @@ void LuaManager::OnCreate() {
   LuaClient::OnCreate();
   const double cost = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   GetEngine().GetConsole().Log(fmt::format("Init lua vm cost time: {}", cost));
+  if (bridge::LuaState* state = GetState()) {
+    bridge::ScriptWatchdog::Options options;
+    options.hardStop = [](const std::string& reason, int exitCode) {
+      // A fatal record is in the file, with everything queued before it, when the call returns.
+      Log::fatal(reason);
+      std::fflush(stderr);
+      _exit(exitCode);
+    };
+    watchdog_ = std::make_unique<bridge::ScriptWatchdog>(state->L(), GetEngine().GetApplication().Watch(),
+                                                         std::move(options));
+  }
   // Clearing memory starts with a full collection of the script heap.
   memoryStep_ = MemoryRelease::AddStep([this] {
     if (bridge::LuaState* state = GetState()) state->DoString("collectgarbage('collect')", "=ClearMemory");
@@ -54,6 +68,7 @@ void LuaManager::InitStart() {
 }
 
 void LuaManager::Close() {
+  watchdog_.reset();
   if (memoryStep_) {
     MemoryRelease::RemoveStep(memoryStep_);
     memoryStep_ = 0;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "bridge/lua_client.h"
+#include "bridge/script_watchdog.h"
 
 namespace CorvaneFramework {
 
@@ -38,6 +39,8 @@ class LuaManager : public bridge::LuaClient {
  private:
   bool started_ = false;
   std::uint64_t memoryStep_ = 0;
+  // Stops a script that runs past the frame limit or ignores a stop request; gone before the state.
+  std::unique_ptr<bridge::ScriptWatchdog> watchdog_;
 };
 
 }  // namespace CorvaneFramework

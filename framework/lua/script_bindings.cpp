@@ -9,6 +9,8 @@
 #include "framework/lua/lua_bindings.h"
 #include "framework/lua/lua_components_bindings.h"
 #include "framework/network/web/web_bindings.h"
+#include "framework/resource/resource_bindings.h"
+#include "framework/update/update_bindings.h"
 
 namespace CorvaneFramework {
 
@@ -35,6 +37,8 @@ void RegisterScriptBindings(bridge::Binder& binder) {
   RegisterIoBindings(binder);
   RegisterLuaBindings(binder);
   RegisterLuaComponentsBindings(binder);
+  RegisterResourceBindings(binder);
+  RegisterUpdateBindings(binder);
   RegisterWebBindings(binder);
   // A copy: a registration that adds another must not invalidate this walk.
   const std::vector<ScriptBindings> added = Added();

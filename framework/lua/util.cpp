@@ -15,6 +15,7 @@
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/host/host.h"
 #include "framework/core/app_const.h"
 #include "framework/core/memory_release.h"
 #include "framework/io/codec_util.h"
@@ -194,11 +195,12 @@ std::optional<std::string> Util::GetFileText(const std::string& path) {
 }
 
 bool Util::NetAvailable() {
-  return true;
+  return engine::host::GetHost(engine::Engine::Current()).GetReachability() != engine::host::Reachability::kNone;
 }
 
 bool Util::IsWifi() {
-  return true;
+  return engine::host::GetHost(engine::Engine::Current()).GetReachability() ==
+         engine::host::Reachability::kLocalNetwork;
 }
 
 std::string Util::AppContentPath() {

@@ -58,8 +58,7 @@ class Util {
   static std::string GetRelativePath();
   // The text of a file found through the file utilities, or nothing.
   static std::optional<std::string> GetFileText(const std::string& path);
-  // The headless engine reports no reachability state; a desktop reaches the network through its
-  // local network, so both hold.
+  // From the host's reachability: any network at all / a local (wireless) network.
   static bool NetAvailable();
   static bool IsWifi();
   // Where packaged content is read from: inside the package on android, the packaged folder elsewhere.

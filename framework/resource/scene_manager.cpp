@@ -1,1 +1,32 @@
 #include "framework/resource/scene_manager.h"
+
+#include "effects/camera/camera_scale.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+
+namespace CorvaneFramework {
+
+void SceneManager::LoadSceneAsync(const std::string& sceneName, bridge::LuaFunction func) {
+  StartRoutine(SwitchScene(sceneName, std::move(func)));
+}
+
+engine::Routine SceneManager::SwitchScene(std::string sceneName, bridge::LuaFunction func) {
+  auto op = GetEngine().GetScenes().LoadAsync(sceneName);
+  co_await engine::WaitFor(op);
+  if (op->Failed()) {
+    func.Dispose();
+    co_return;
+  }
+  if (engine::SceneObject* camera = engine::SceneObject::FindWithTag("MainCamera")) {
+    if (!camera->GetComponent<CameraScale>()) camera->AddComponent<CameraScale>();
+  }
+  bridge::LuaFunction call = std::move(func);
+  call.Call(GetActiveScene());
+  call.Dispose();
+}
+
+engine::Handle<engine::Scene> SceneManager::GetActiveScene() {
+  return engine::Handle<engine::Scene>(&GetEngine().GetScenes().Active());
+}
+
+}  // namespace CorvaneFramework

@@ -32,7 +32,11 @@ void RegisterExampleBindings(bridge::Binder& binder) {
       .Method("Deposit", static_cast<int (Account::*)(int)>(&Account::Deposit))
       .Method("Deposit", static_cast<int (Account::*)(const std::string&)>(&Account::Deposit))
       .Method("Deposit", static_cast<int (Account::*)(int, int)>(&Account::Deposit))
-      .Method("Split", &Account::Split)
+      // Out-results are declared: each bridge::Out<T> reads no argument and comes back as an extra result.
+      .Method("Split",
+              [](const Account& a, int parts, bridge::Out<int> each, bridge::Out<int> rest) {
+                return a.Split(parts, *each, *rest);
+              })
       .Method("OnChange", &Account::OnChange)
       .Method("SetListener", &Account::SetListener)
       .Method("Notify", &Account::Notify)
@@ -44,6 +48,10 @@ void RegisterExampleBindings(bridge::Binder& binder) {
       .Function("Count", &Bytes::Count)
       .Function("Histogram", &Bytes::Histogram)
       .Function("Fail", []() -> int { throw std::runtime_error("helper failed: on purpose"); })
+      // Integers of every width, as scripts pass offsets, ids and masks.
+      .Function("Wide", [](std::int64_t v) { return std::to_string(v); })
+      .Function("Unsigned", [](std::uint32_t v) { return std::to_string(v); })
+      .Function("Small", [](std::int16_t v) { return std::to_string(v); })
       .StaticField("level", &Bytes::level)
       .StaticWriteOnly("sink", [](int value) { Bytes::level = value; })
       .Constant("VERSION", std::string("1.0"));

@@ -57,6 +57,7 @@ class ScopedLogCapture {
   ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
 
   std::vector<CorvaneFramework::LogData> Records() const { return appender_->Records(); }
+  void Clear() { appender_->Clear(); }
 
  private:
   std::shared_ptr<RecordingAppender> appender_;

@@ -13,16 +13,29 @@
 #include "engine/host/host.h"
 #include "engine/host/host_stand_in.h"
 #include "tools/player/game_scenes.h"
+#include "tools/player/input_feed.h"
 #include "tools/player/player_options.h"
 
 namespace player {
 namespace {
 
 std::atomic<int> g_signal{0};
+std::atomic<engine::FrameWatch*> g_watch{nullptr};
 
+// Asks the run to stop: between frames the loop sees the flag, inside a frame the script watchdog does.
+// A second signal is not waited for: the handlers are back to the default, which ends the process.
 void OnSignal(int sig) {
   g_signal.store(sig);
+  if (engine::FrameWatch* watch = g_watch.load()) watch->RequestStop(sig);
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
 }
+
+// Keeps the signal handlers pointed at this run's frame watch while it lasts.
+struct WatchedRun {
+  explicit WatchedRun(engine::FrameWatch& watch) { g_watch.store(&watch); }
+  ~WatchedRun() { g_watch.store(nullptr); }
+};
 
 // One line per message: a multi-line text keeps its line breaks as "\n".
 std::string OneLine(const engine::ConsoleMessage& m) {
@@ -48,6 +61,12 @@ int Run(const Options& o) {
   config.screenHeight = o.screenHeight;
   engine::Engine engine(config);
   engine::Console& console = engine.GetConsole();
+  // The display offers the screen it was given, so that what the game reads as the display's modes (and
+  // the resolutions it derives from them) match the screen of the run.
+  engine.GetScreen().SetSupportedResolutions({engine.GetScreen().CurrentResolution()});
+  engine::FrameWatch& watch = engine.GetApplication().Watch();
+  watch.SetTimeout(o.frameTimeout);
+  WatchedRun watched(watch);
 
   std::mutex outMutex;
   std::atomic<bool> failed{false};
@@ -69,9 +88,17 @@ int Run(const Options& o) {
   engine::host::Host& host = engine::host::GetHost(engine);
   if (!o.hostConfig.empty()) {
     try {
-      host.StandIn()->LoadConfig(o.hostConfig);
+      host.LoadConfig(o.hostConfig);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "corvane-player: %s\n", e.what());
+      return 2;
+    }
+  }
+
+  if (!o.input.empty()) {
+    std::string error;
+    if (!FeedInputFile(engine, o.input, error)) {
+      std::fprintf(stderr, "corvane-player: %s\n", error.c_str());
       return 2;
     }
   }
@@ -115,15 +142,24 @@ int Run(const Options& o) {
       dt = frames == 0 ? static_cast<float>(1.0 / fps) : std::chrono::duration<float>(now - last).count();
       last = now;
     }
+    watch.BeginFrame(frames + 1);
     loop.Step(dt);
+    watch.EndFrame();
     ++frames;
-    if (app.QuitRequested()) break;
+    if (app.QuitRequested() || watch.TimedOutFrame() != 0) break;
   }
   engine.Shutdown();
 
   int code = app.QuitRequested() ? app.ExitCode() : 0;
-  if (g_signal.load() != 0 && !app.QuitRequested()) code = 128 + g_signal.load();
   if (o.failOnError && failed.load()) code = 70;
+  // Stopping a script for a signal raises an error in it; the run still ended because it was interrupted.
+  if (g_signal.load() != 0 && !app.QuitRequested()) code = 128 + g_signal.load();
+  // A frame that had to be stopped is a failure of the run whatever else happened.
+  if (watch.TimedOutFrame() != 0) code = 70;
+  if (!app.GameStarted()) {
+    std::fprintf(stderr, "corvane-player: warning: the run ended before the game started\n");
+    if (o.failOnError && code == 0) code = 70;
+  }
   return code;
 }
 

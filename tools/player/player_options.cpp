@@ -1,11 +1,14 @@
 #include "tools/player/player_options.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 namespace player {
 
 namespace {
+constexpr double kMinFixedDt = 1e-6;
+
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
   const char* end = text.data() + text.size();
@@ -16,7 +19,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* Usage() {
   return "usage: corvane-player --data DIR --persistent DIR [--frames N] [--seconds S] [--fps F] "
-         "[--fixed-dt SECONDS] [--platform android|desktop] [--screen WxH] [--host-config FILE] "
+         "[--fixed-dt SECONDS] [--frame-timeout SECONDS] [--platform android|desktop] [--screen WxH] [--host-config FILE] "
          "[--input FILE] [--fail-on-error]";
 }
 
@@ -67,7 +70,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "option " + a + " needs a positive number, got '" + v + "'";
         return std::nullopt;
       }
+      // A step too small to move the clock (1e-50) would never reach the start of the game or --seconds.
+      if (a == "--fixed-dt" && (!std::isfinite(d) || d < kMinFixedDt)) {
+        error = "option --fixed-dt needs a positive number of at least 1e-06 seconds, got '" + v + "'";
+        return std::nullopt;
+      }
       (a == "--seconds" ? o.seconds : a == "--fps" ? o.fps : o.fixedDt) = d;
+    } else if (a == "--frame-timeout") {
+      double d = 0;
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, d) || !std::isfinite(d) || d < 0) {
+        error = "option --frame-timeout needs a number of seconds (0 for none), got '" + v + "'";
+        return std::nullopt;
+      }
+      o.frameTimeout = d;
     } else if (a == "--platform") {
       if (!value(v)) return std::nullopt;
       if (v == "android") {

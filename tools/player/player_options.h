@@ -17,6 +17,8 @@ struct Options {
   std::optional<double> seconds;
   std::optional<double> fps;
   std::optional<double> fixedDt;
+  // Real seconds one frame may run before its script is stopped; 0 = no limit.
+  double frameTimeout = 30;
   engine::Platform platform = engine::Platform::kDesktop;
   int screenWidth = 1280;
   int screenHeight = 720;

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/layout/canvas.h"
 #include "framework/log/log.h"
 #include "framework/lua/lua_manager.h"
 #include "framework/resource/resource_manager.h"
@@ -33,7 +34,12 @@ void GameManager::Init() {
   engine::SceneObject::KeepAcrossScenes(&Owner());
   InitRes();
   screen.SetSleepTimeout(engine::Screen::kNeverSleep);
-  // Screens wider than 2:1 fit the UI canvas by height; the headless UI has no canvas scaler to set yet.
+  // Screens wider than 2:1 fit the UI canvas by height, so the sides are cut rather than the top.
+  if (standardHeight > 0 && standardWidth / standardHeight > 2.0f) {
+    if (engine::SceneObject* canvas = engine::SceneObject::FindWithTag("UICanvas")) {
+      if (auto* fit = canvas->GetComponent<engine::ScreenFit>()) fit->SetMatch(1);
+    }
+  }
 }
 
 void GameManager::InitRes() {
@@ -51,6 +57,7 @@ engine::Routine GameManager::StartLuaAtEndOfFrame() {
   co_await engine::EndOfFrame{};
   CorvaneFramework::LuaManager* lua = LuaManager();
   if (lua == nullptr) throw std::runtime_error("InitStart failed for 'LuaManager': it is not registered");
+  GetEngine().GetApplication().MarkGameStarted();
   lua->InitStart();
   initialize = true;
 }

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/layout/canvas.h"
 #include "framework/core/boot/main.h"
 #include "framework/core/manager_name.h"
 
@@ -15,6 +16,11 @@ void StartScene::Build(engine::Scene& /*scene*/) {
 
   engine::SceneObject* canvas = engine::SceneObject::Create("UICanvas");
   canvas->SetTag("UICanvas");
+  // Laid out against a landscape reference screen, fitting the width until the game manager says otherwise.
+  auto* fit = canvas->AddComponent<engine::ScreenFit>();
+  fit->SetMode(engine::ScreenFit::Mode::kScaleWithScreen);
+  fit->SetReferenceSize({1280, 720});
+  canvas->AddComponent<engine::Canvas>();
   engine::SceneObject* splash = engine::SceneObject::Create("Image", &canvas->GetTransform());
   splash->SetActive(false);
 

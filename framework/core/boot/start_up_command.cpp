@@ -1,5 +1,8 @@
 #include "framework/core/boot/start_up_command.h"
 
+#include "engine/core/engine.h"
+#include "engine/tween/tweens.h"
+
 #include "framework/core/boot/boot_bindings.h"
 #include "framework/core/boot/game_manager.h"
 #include "framework/core/corvane_app_facade.h"
@@ -10,8 +13,10 @@
 #include "framework/core/update_manager.h"
 #include "framework/lua/lua_manager.h"
 #include "framework/lua/script_bindings.h"
+#include "framework/native/native_bindings.h"
 #include "framework/native/native_manager.h"
 #include "framework/network/socket/network_manager.h"
+#include "framework/network/socket/session_bindings.h"
 #include "framework/network/socket/socket_bindings.h"
 #include "framework/resource/pool/manager/object_pool_manager.h"
 #include "framework/resource/resource_manager.h"
@@ -30,6 +35,8 @@ void StartUpCommand::Register() {
   // Before the Lua manager builds its state, which happens during this command.
   AddScriptBindings(&RegisterBootBindings);
   AddScriptBindings(&RegisterSocketBindings);
+  AddScriptBindings(&RegisterSessionBindings);
+  AddScriptBindings(&RegisterNativeBindings);
 }
 
 void StartUpCommand::Execute(IMessage& /*message*/) {
@@ -45,6 +52,8 @@ void StartUpCommand::Execute(IMessage& /*message*/) {
   facade.AddManager<SceneManager>(ManagerName::Scene);
   facade.AddManager<NativeManager>(ManagerName::Native);
   facade.AddManager<GameManager>(ManagerName::Game);
+  // No recycling of finished tweens, safe mode on, errors only on the console.
+  engine::Tweens::Of(engine::Engine::Current()).Configure(false, true, engine::TweenLogLevel::kErrors);
 }
 
 }  // namespace CorvaneFramework

@@ -54,7 +54,7 @@ struct ByteBufPool::State {
     // A buffer already idle here stays queued once, whatever its count did since; one that somebody still
     // holds (only a direct call can bring one) would later be handed to a second owner.
     if (buffer->m_idleIn == this || buffer->m_referenceCount != 0) return;
-    if (count.load() > maxSize) return;
+    if (count.load() > maxSize || buffer->Capacity() > kMaxIdleCapacity) return;
     buffer->m_idleIn = this;
     Push(buffer);
     count.fetch_add(1);

@@ -9,11 +9,13 @@
 namespace CorvaneFramework {
 
 // Pool of idle byte buffers, safe to use from several threads at once. Buffers come back through their own
-// Release; they keep the capacity they grew to. Buffers still out when the pool goes away are simply freed
+// Release; they keep the capacity they grew to, up to kMaxIdleCapacity: a larger one is freed instead, so one
+// large message does not pin its memory for the rest of the run. Buffers still out when the pool goes away are simply freed
 // when their last owner lets go of them.
 class ByteBufPool {
  public:
   using Factory = std::function<ByteBufPtr()>;
+  static constexpr int32_t kMaxIdleCapacity = 1 << 20;
 
   ByteBufPool(Factory func, int32_t minSize, int32_t maxSize);
   ~ByteBufPool();

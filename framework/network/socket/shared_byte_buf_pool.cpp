@@ -1,5 +1,7 @@
 #include "framework/network/socket/shared_byte_buf_pool.h"
 
+#include "framework/core/app_const.h"
+
 #include <atomic>
 #include <stdexcept>
 
@@ -27,6 +29,15 @@ ByteBufPtr AllocateSharedByteBuf() {
   std::shared_ptr<ByteBufPool> pool = Slot().load();
   if (!pool) throw std::runtime_error("allocation failed for 'AppConst.ByteBufPool': no pool is set");
   return pool->Allocate();
+}
+
+// The shared pool lives with the byte buffers; AppConst only names it for scripts and callers.
+std::shared_ptr<CorvaneFramework::ByteBufPool> AppConst::ByteBufPool() {
+  return GetSharedByteBufPool();
+}
+
+void AppConst::ByteBufPool(std::shared_ptr<CorvaneFramework::ByteBufPool> pool) {
+  SetSharedByteBufPool(std::move(pool));
 }
 
 }  // namespace CorvaneFramework

@@ -85,9 +85,7 @@ void RegisterBinaryReader(bridge::Binder& binder) {
       .Property("bigEndian", &BinaryReader::BigEndian, &BinaryReader::SetBigEndian)
       .Property(
           "position", [](const BinaryReader& r) { return static_cast<double>(r.Position()); },
-          [](BinaryReader& r, double position) {
-            r.SetPosition(position < 0 ? SIZE_MAX : static_cast<size_t>(position));
-          })
+          [](BinaryReader& r, int64_t position) { r.SetPosition(Count(position)); })
       .Property("length", [](const BinaryReader& r) { return static_cast<double>(r.Length()); })
       .Property("remaining", [](const BinaryReader& r) { return static_cast<double>(r.Remaining()); })
       .Method("ReadByte", &BinaryReader::ReadByte)

@@ -70,6 +70,16 @@ class ObjectPoolModule final : public IObjectPoolModule {
     return CreateDictPool<K, V>(name, true);
   }
 
+  // Registers a pool of the caller's own kind, made as Pool(name, this, args...): for example one that
+  // guards another with the caller's lock.
+  template <class Pool, class... Args>
+  std::shared_ptr<Pool> CreateCustomObjectPool(const std::string& name, Args&&... args) {
+    CheckNameFree(name);
+    auto pool = std::make_shared<Pool>(name, this, std::forward<Args>(args)...);
+    objectPools.emplace(name, pool);
+    return pool;
+  }
+
   // Null when no pool has the name; ObjectPoolCastError when the pool is of another shape or type.
   template <PoolValue T>
   std::shared_ptr<IObjectPool<T>> GetObjectPool(const std::string& name) const {

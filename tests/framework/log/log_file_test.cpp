@@ -80,6 +80,29 @@ TEST_F(LogFileTest, AtTheLimitKeepsOneBackupAndStartsAgain) {
   EXPECT_EQ(testing::ReadText(game), testing::kBom);
 }
 
+TEST_F(LogFileTest, ABackupThatCannotBeMadeKeepsTheRecordsAndIsTriedAgain) {
+  const auto game = dir_ / "game.log";
+  const auto backup = dir_ / LogFile::kBackupFileName;
+  // A folder of the backup's name, with something in it, cannot be replaced by the file.
+  std::filesystem::create_directories(backup / "keep");
+  LogFile file(game.string(), 100);
+  file.WriteBatch({LogData(std::string(120, 'a'), "INFO")});
+  const std::string failure = file.TakeRollOverFailure();
+  EXPECT_NE(failure.find("log roll-over failed for '" + backup.string() + "'"), std::string::npos) << failure;
+  file.WriteBatch({LogData("still here", "INFO")});
+  // Told once, not at every batch past the limit.
+  EXPECT_EQ(file.TakeRollOverFailure(), "");
+  auto lines = testing::ReadLogLines(game);
+  ASSERT_EQ(lines.size(), 2u);
+  testing::ExpectRecordLine(lines[1], "INFO", "still here");
+
+  // Once the way is clear the next batch past the limit rolls over.
+  std::filesystem::remove_all(backup);
+  file.WriteBatch({LogData("last", "INFO")});
+  EXPECT_EQ(testing::ReadLogLines(backup).size(), 3u);
+  EXPECT_EQ(testing::ReadText(game), testing::kBom);
+}
+
 TEST_F(LogFileTest, OpenAndWriteFailuresThrow) {
   EXPECT_THROW(LogFile((dir_ / "no-such-dir" / "game.log").string(), 100), std::system_error);
   if (std::filesystem::exists("/dev/full")) {

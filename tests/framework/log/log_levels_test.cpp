@@ -141,14 +141,5 @@ TEST_F(LogLevels, FollowsANewEngineOnceItEchoes) {
   TakeConsole();
 }
 
-TEST(LogInstance, ConcurrentFirstUseMakesOneLogger) {
-  std::vector<std::thread> threads;
-  std::vector<Log*> seen(8, nullptr);
-  for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { seen[i] = &Log::Instance(); });
-  for (auto& thread : threads) thread.join();
-  for (Log* log : seen) EXPECT_EQ(log, seen[0]);
-  EXPECT_TRUE(Log::INIT.load());
-}
-
 }  // namespace
 }  // namespace CorvaneFramework

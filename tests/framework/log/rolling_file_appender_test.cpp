@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -180,9 +181,23 @@ TEST_F(RollingFileAppenderTest, RollsOverAtTheLimitWithoutLosingTheTail) {
   EXPECT_EQ(first + static_cast<int>(lines.size()), 2000);
 }
 
-TEST_F(RollingFileAppenderTest, AWriteFailureEndsTheWriterWithoutHangingOrGrowing) {
-  Make();
+TEST_F(RollingFileAppenderTest, AFileThatStopsGrowingIsWrittenAgainOnceItCan) {
   // Files of this process may not grow past a few bytes: the next batch fails to write.
+  RollingFileAppender::Options options;
+  options.logRootPath = (dir_ / "Log").string();
+  options.retryInterval = std::chrono::milliseconds(10);
+  std::vector<std::string> reports;
+  std::mutex reportsLock;
+  options.report = [&](const std::string& text) {
+    std::lock_guard lock(reportsLock);
+    reports.push_back(text);
+  };
+  options.startThread = [this](RollingFileAppender& appender) {
+    auto self = std::static_pointer_cast<RollingFileAppender>(appender.shared_from_this());
+    threads_.emplace_back([self] { self->Run(); });
+    return true;
+  };
+  appender_ = RollingFileAppender::Create(std::move(options));
   rlimit previous{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -190,17 +205,22 @@ TEST_F(RollingFileAppenderTest, AWriteFailureEndsTheWriterWithoutHangingOrGrowin
   tiny.rlim_cur = 64;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
   appender_->Log(LogData(std::string(200, 'x'), "INFO"));
-  threads_.front().join();  // Run ended with the failure
-  threads_.clear();
-  EXPECT_EQ(runFailures_.load(), 1);
+  // An error record is written (or kept) before Log returns, so the failure is known here.
+  appender_->Log(LogData("while full", "ERROR"));
   setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, oldHandler);
-
-  // Later records are dropped rather than piling up, nothing restarts the writer, and Close returns.
-  for (int i = 0; i < 100; ++i) appender_->Log(LogData("after the failure", "INFO"));
-  EXPECT_TRUE(threads_.empty());
+  for (int i = 0; i < 100; ++i) appender_->Log(LogData("after the failure " + std::to_string(i), "INFO"));
   appender_->Close();
-  EXPECT_EQ(testing::ReadText(game()).find("after the failure"), std::string::npos);
+
+  // Nothing was lost, the file holds whole records only, and the failure was told once.
+  const auto lines = testing::ReadLogLines(game());
+  ASSERT_EQ(lines.size(), 103u);
+  testing::ExpectRecordLine(lines[0], "WARN", "log writing resumed after a write failure; 0 record(s) dropped");
+  testing::ExpectRecordLine(lines[1], "INFO", std::string(200, 'x'));
+  testing::ExpectRecordLine(lines[2], "ERROR", "while full");
+  testing::ExpectRecordLine(lines[102], "INFO", "after the failure 99");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("write failed for '" + game().string() + "'"), std::string::npos) << reports[0];
 }
 
 }  // namespace

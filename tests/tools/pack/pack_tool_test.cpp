@@ -1,8 +1,11 @@
 // corvane-pack scripts, run as the build runs it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 
+#include "framework/io/script_digests.h"
 #include "tests/tools/pack/lua_runner.h"
 #include "tests/tools/pack/pack_fixture.h"
 #include "tools/pack/scripts/support_scripts.h"
@@ -41,10 +44,22 @@ TEST(PackScriptsTest, EveryScriptGoesUnderItsHashedLogicalName) {
   ToolRun run = RunPack({"scripts", (dir / "src").string(), (dir / "out").string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::map<std::string, std::string> files = ReadFolder(dir / "out");
-  EXPECT_EQ(files.size(), 4 + SupportScriptCount());
+  EXPECT_EQ(files.size(), 4 + SupportScriptCount() + 1) << "the scripts and their digest list";
   for (const char* name : {"Main.lua", "game/util.lua", "ui/login/panel.lua", "ui/bom.lua"}) {
     EXPECT_TRUE(files.count(HashedName(name))) << name;
   }
+  // The list names every stored file with the SHA-256 of its bytes, and nothing else.
+  const std::string listName = CorvaneFramework::script_digests::ListFileName();
+  ASSERT_TRUE(files.count(listName));
+  const auto list = CorvaneFramework::script_digests::Parse(files[listName]);
+  EXPECT_EQ(list.size(), files.size() - 1);
+  for (const auto& [name, bytes] : files) {
+    if (name == listName) continue;
+    ASSERT_TRUE(list.count(name)) << name;
+    EXPECT_EQ(list.at(name), CorvaneFramework::script_digests::Sha256Hex(std::span(
+                                 reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+  }
+  EXPECT_EQ(run.err, "") << "a game with a Main.lua packs without a warning";
   EXPECT_EQ(RunProbe(DecryptScript(files[HashedName("ui/bom.lua")]), "=bom", "return ...").result,
             "saved with a byte-order mark");
   for (const ExtraScript& extra : SupportScripts()) {
@@ -53,6 +68,16 @@ TEST(PackScriptsTest, EveryScriptGoesUnderItsHashedLogicalName) {
               "")
         << "the support script loads";
   }
+}
+
+TEST(PackScriptsTest, AFolderWithoutMainLuaPacksWithAWarning) {
+  TempFolder dir;
+  WriteFile(dir / "src/game/util.lua", kUtil);
+  ToolRun run = RunPack({"scripts", (dir / "src").string(), (dir / "out").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("warning: no Main.lua in '" + (dir / "src").string() + "'"), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(fs::exists(dir / "out" / HashedName("game/util.lua")));
 }
 
 TEST(PackScriptsTest, PackingTwiceGivesIdenticalBytes) {
@@ -101,7 +126,7 @@ TEST(PackScriptsTest, RepackingReplacesScriptsAndKeepsOtherFiles) {
   auto files = ReadFolder(dir / "out");
   EXPECT_EQ(files[HashedName("a.lua")], "return 2");
   EXPECT_EQ(files["bundle.ast"], "bundle bytes");
-  EXPECT_EQ(files.size(), 2 + SupportScriptCount()) << "no temporary files left behind";
+  EXPECT_EQ(files.size(), 2 + SupportScriptCount() + 1) << "no temporary files left behind";
 }
 
 // Each output form, decrypted when encrypted and loaded back the way the runtime loads it (under a

@@ -44,9 +44,41 @@ class PlayerTest : public ::testing::Test {
   fs::path dir;
 };
 
+// Five frames of 16 ms end before the boot starts the game: the run says so, and a strict run fails.
 TEST_F(PlayerTest, RealPlayerRunsFiveFixedFramesOnEmptyFolders) {
   RunResult r = RunBinary(REAL_PLAYER, Dirs() + " --frames 5 --fixed-dt 0.016", dir);
   EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("the run ended before the game started")) << r.err;
+  r = RunBinary(REAL_PLAYER, Dirs() + " --frames 5 --fixed-dt 0.016 --fail-on-error", dir);
+  EXPECT_EQ(r.code, 70) << r.err;
+  // Long enough for the boot to start the game: no warning.
+  r = RunBinary(REAL_PLAYER, Dirs() + " --frames 40 --fixed-dt 0.016", dir);
+  EXPECT_THAT(r.err, Not(HasSubstr("the run ended before the game started"))) << r.err;
+}
+
+TEST_F(PlayerTest, ARunThatEndsBeforeTheGameStartsWarns) {
+  struct Case {
+    std::string args;
+    int code;
+    bool warned;
+  } cases[] = {
+      {"--frames 3 --fixed-dt 0.02", 0, true},
+      {"--frames 3 --fixed-dt 0.02 --fail-on-error", 70, true},
+      {"--frames 6 --fixed-dt 0.02 --fail-on-error", 0, false},
+  };
+  Mode("late 5");
+  for (const Case& c : cases) {
+    RunResult r = Game(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.find("the run ended before the game started") != std::string::npos, c.warned)
+        << c.args << "\n" << r.err;
+  }
+}
+
+TEST_F(PlayerTest, TheDisplayOffersTheScreenOfTheRun) {
+  Mode("display");
+  RunResult r = Game("--frames 1 --fixed-dt 0.02 --screen 1080x2340");
+  EXPECT_THAT(r.err, HasSubstr("[log] current 1080x2340 supported 1080x2340\n")) << r.err;
 }
 
 TEST_F(PlayerTest, BadCommandLinesExitWithTwoAndOneLine) {
@@ -61,6 +93,12 @@ TEST_F(PlayerTest, BadCommandLinesExitWithTwoAndOneLine) {
       {Dirs() + " --frames", "needs a value"},
       {Dirs() + " --frames x", "--frames needs a non-negative integer"},
       {Dirs() + " --fixed-dt 0", "--fixed-dt needs a positive number"},
+      {Dirs() + " --fixed-dt 1e-50", "--fixed-dt needs a positive number of at least 1e-06"},
+      {Dirs() + " --fixed-dt 9e-7", "--fixed-dt needs a positive number of at least 1e-06"},
+      {Dirs() + " --fixed-dt inf", "--fixed-dt needs a positive number"},
+      {Dirs() + " --fixed-dt nan", "--fixed-dt needs a positive number"},
+      {Dirs() + " --frame-timeout -1", "--frame-timeout needs a number of seconds"},
+      {Dirs() + " --frame-timeout inf", "--frame-timeout needs a number of seconds"},
       {Dirs() + " --platform ios", "--platform needs android or desktop"},
       {Dirs() + " --screen 12by3", "--screen needs WIDTHxHEIGHT"},
       {Dirs() + " --host-config " + (dir / "none.json").string(), "no such file"},

@@ -1,5 +1,6 @@
 // A game for exercising the player: what it does is chosen by "mode.txt" in the packaged folder, read
 // through the host activity as the real game reads packaged files.
+#include <cstdint>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,12 @@ class TestGame : public engine::Component {
     std::istringstream in(mode_);
     std::string what;
     in >> what;
+    // This game starts at once, unless told to start late.
+    if (what == "late") {
+      in >> startFrame_;
+    } else {
+      e.GetApplication().MarkGameStarted();
+    }
     if (what == "count") {
       int runs = e.GetSettings().GetInt("runs", 0) + 1;
       e.GetSettings().SetInt("runs", runs);
@@ -32,6 +39,13 @@ class TestGame : public engine::Component {
       e.GetConsole().Warning("first\nsecond");
     } else if (what == "host") {
       e.GetConsole().Log("device " + engine::host::GetHost(e).Activity().CallString("getDeviceId"));
+    } else if (what == "display") {
+      const engine::Resolution current = e.GetScreen().CurrentResolution();
+      std::string line = "current " + std::to_string(current.width) + "x" + std::to_string(current.height) +
+                         " supported";
+      for (const engine::Resolution& r : e.GetScreen().SupportedResolutions())
+        line += " " + std::to_string(r.width) + "x" + std::to_string(r.height);
+      e.GetConsole().Log(line);
     } else if (what == "platform") {
       e.GetConsole().Log(std::string("platform ") + engine::PlatformName(e.GetApplication().GetPlatform()) +
                          " screen " + std::to_string(e.GetScreen().Width()) + "x" +
@@ -39,6 +53,10 @@ class TestGame : public engine::Component {
     }
   }
   void OnUpdate() override {
+    if (startFrame_ > 0 && GetEngine().GetTime().Frame() >= startFrame_) {
+      GetEngine().GetApplication().MarkGameStarted();
+      startFrame_ = 0;
+    }
     if (mode_.starts_with("throw")) throw std::runtime_error("update broke");
     if (quitCode_ >= 0 && GetEngine().GetTime().Frame() == 3) GetEngine().GetApplication().Quit(quitCode_);
   }
@@ -49,6 +67,7 @@ class TestGame : public engine::Component {
  private:
   std::string mode_;
   int quitCode_ = -1;
+  std::uint64_t startFrame_ = 0;
 };
 
 }  // namespace

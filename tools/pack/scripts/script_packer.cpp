@@ -5,8 +5,10 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 #include <system_error>
 
+#include "framework/io/script_digests.h"
 #include "tools/pack/scripts/chunk_compiler.h"
 #include "tools/pack/scripts/script_codec.h"
 
@@ -48,6 +50,27 @@ std::map<std::string, fs::path> FindScripts(const fs::path& root, std::vector<st
   }
   if (ec) errors.push_back(Describe(root, "cannot list: " + ec.message()));
   return found;
+}
+
+namespace digests = CorvaneFramework::script_digests;
+
+// The folder's list after this pack: its scripts' digests, and those of scripts packed into it before
+// that this pack does not replace (a folder may be filled by more than one pack).
+std::string MergedDigestList(const fs::path& output, const std::vector<PackedScript>& scripts) {
+  digests::DigestList list;
+  std::ifstream in(output / digests::ListFileName(), std::ios::binary);
+  if (in) {
+    list = digests::Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    std::error_code ec;
+    for (auto it = list.begin(); it != list.end();) {
+      it = fs::exists(output / it->first, ec) ? std::next(it) : list.erase(it);
+    }
+  }
+  for (const PackedScript& script : scripts) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(script.bytes.data());
+    list[script.fileName] = digests::Sha256Hex(std::span<const std::uint8_t>(data, script.bytes.size()));
+  }
+  return digests::Format(list);
 }
 
 ChunkForm FormOf(const ScriptPackOptions& options) {
@@ -102,12 +125,15 @@ bool WriteScripts(const fs::path& output, const std::vector<PackedScript>& scrip
     errors.push_back(Describe(output, "cannot create the folder: " + ec.message()));
     return false;
   }
+  // The digest list goes in last, after every script it names is in place.
+  std::vector<PackedScript> files = scripts;
+  files.push_back({"(digest list)", digests::ListFileName(), MergedDigestList(output, scripts)});
   std::vector<fs::path> staged;
   auto discardStaged = [&staged] {
     std::error_code ignored;
     for (const fs::path& path : staged) fs::remove(path, ignored);
   };
-  for (const PackedScript& script : scripts) {
+  for (const PackedScript& script : files) {
     fs::path temp = output / (script.fileName + ".packing");
     staged.push_back(temp);
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -119,10 +145,10 @@ bool WriteScripts(const fs::path& output, const std::vector<PackedScript>& scrip
       return false;
     }
   }
-  for (size_t i = 0; i < scripts.size(); ++i) {
-    fs::rename(staged[i], output / scripts[i].fileName, ec);
+  for (size_t i = 0; i < files.size(); ++i) {
+    fs::rename(staged[i], output / files[i].fileName, ec);
     if (ec) {
-      errors.push_back(Describe(output / scripts[i].fileName, "cannot rename into place: " + ec.message()));
+      errors.push_back(Describe(output / files[i].fileName, "cannot rename into place: " + ec.message()));
       discardStaged();
       return false;
     }
@@ -138,6 +164,12 @@ int PackScripts(const ScriptPackOptions& options, const std::vector<ExtraScript>
     for (const std::string& line : errors) err << line << '\n';
     err << "corvane-pack: nothing was written to '" << options.output.string() << "'\n";
     return 1;
+  }
+  const bool hasMain = std::any_of(scripts.begin(), scripts.end(),
+                                   [](const PackedScript& script) { return script.logicalName == "Main.lua"; });
+  if (!hasMain) {
+    err << "corvane-pack: warning: no Main.lua in '" << options.source.string()
+        << "': the player runs Main.lua first, so this pack has no entry script\n";
   }
   if (!WriteScripts(options.output, scripts, errors)) {
     for (const std::string& line : errors) err << line << '\n';

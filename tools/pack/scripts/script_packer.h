@@ -34,7 +34,8 @@ std::vector<PackedScript> BuildScripts(const ScriptPackOptions& options,
                                        const std::vector<ExtraScript>& extras,
                                        std::vector<std::string>& errors);
 
-// Writes the scripts into `output` (created when missing). Each file goes to a temporary name first and
+// Writes the scripts into `output` (created when missing), with the folder's digest list (the SHA-256 of
+// every stored file, under a hashed name of its own) that the loader checks each script against. Each file goes to a temporary name first and
 // is renamed into place only once all were written, so a failed write leaves the old files as they were.
 // Files of the folder that are not scripts of this pack are left alone: the output is often the data
 // folder that also holds bundles. Returns false and appends to `errors` on failure.

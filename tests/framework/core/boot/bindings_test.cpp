@@ -78,7 +78,8 @@ TEST_F(BootBindingsTest, ConstantsAndUtilities) {
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.code), c.expected) << c.code;
   EXPECT_TRUE(AppConst::LogConsole);
-  EXPECT_TRUE(Run("CorvaneFramework.AppConst.AppName = 'X'").starts_with("error: ")) << "read-only";
+  EXPECT_EQ(Run("CorvaneFramework.AppConst.AppName = 'X'"),
+            "error: case.lua:1: CorvaneFramework.AppConst.AppName is read-only");
 }
 
 TEST_F(BootBindingsTest, GameManagerFromScripts) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "boot_fixture.h"
+#include "engine/ui/layout/canvas.h"
 #include "framework/core/manager_name.h"
 #include "framework/core/statistics_panel.h"
 #include "framework/lua/lua_manager.h"
@@ -54,6 +55,25 @@ TEST_F(GameManagerTest, SetResolutionChangesTheScreen) {
   EXPECT_EQ(engine_->GetScreen().Width(), 720);
   EXPECT_EQ(engine_->GetScreen().Height(), 1560);
   EXPECT_TRUE(engine_->GetScreen().FullScreen());
+}
+
+TEST_F(GameManagerTest, ScreensWiderThanTwoToOneFitTheCanvasByHeight) {
+  struct Case {
+    int width, height;
+    float match;
+  } cases[] = {{2000, 1000, 0}, {20001, 10000, 1}, {2340, 1080, 1}, {1280, 720, 0}};
+  engine::SceneObject* canvas = engine::SceneObject::Create("UICanvas");
+  canvas->SetTag("UICanvas");
+  auto* fit = canvas->AddComponent<engine::ScreenFit>();
+  for (const Case& c : cases) {
+    GameManager::initialize = false;
+    fit->SetMatch(0);
+    engine_->GetScreen().SetSupportedResolutions({{640, 480, 60}, {c.width, c.height, 60}});
+    GameManager* game = MakeGameManager();
+    EXPECT_EQ(fit->Match(), c.match) << c.width << "x" << c.height;
+    engine::Object::DestroyImmediate(&game->Owner());
+    Facade::ClearManagers();
+  }
 }
 
 TEST_F(GameManagerTest, FrameRatePanelAndDesignResolution) {

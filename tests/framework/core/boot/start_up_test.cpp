@@ -7,6 +7,7 @@
 
 #include "boot_fixture.h"
 #include "engine/audio/audio_source.h"
+#include "engine/tween/tweens.h"
 #include "framework/core/app_const.h"
 #include "framework/core/boot/main.h"
 #include "framework/core/boot/start_scene.h"
@@ -69,6 +70,12 @@ TEST_F(StartUpTest, StartUpMakesEveryManagerOnceInItsOrder) {
   EXPECT_FALSE(IsManager<TimerManager>("TimerManager"));
   EXPECT_FALSE(IsManager<engine::Component>(ManagerName::Panel));
   EXPECT_FALSE(IsManager<engine::Component>(ManagerName::Thread));
+
+  // Then the tweens: no recycling, safe mode, errors only.
+  engine::Tweens& tweens = engine::Tweens::Of(*engine_);
+  EXPECT_FALSE(tweens.Recycling());
+  EXPECT_TRUE(tweens.SafeMode());
+  EXPECT_EQ(tweens.LogLevel(), engine::TweenLogLevel::kErrors);
 }
 
 TEST_F(StartUpTest, GameManagerInitialisesResourcesThenStartsLuaAtTheEndOfTheFrame) {

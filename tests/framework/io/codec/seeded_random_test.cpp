@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "corvane_build_settings.h"
@@ -56,6 +57,29 @@ TEST(GetBaseKey, SixteenCharactersOfTheTableAndStablePerSeed) {
   ASSERT_EQ(words.size(), 70u);
   for (std::size_t i = 0; i < words.size(); ++i)
     EXPECT_EQ(words[i], std::string(1, corvane::build::kKeyWords[i]));
+}
+
+// Keys worked out by hand from the generator and the table, outside this code: scripts packed elsewhere
+// with the shipped seed and table must keep decrypting, so the derivation may never drift.
+TEST(GetBaseKey, DerivesThePinnedKeysOfTheShippedTable) {
+  constexpr std::string_view kShippedWords =
+      "U8JZpDE0iGXlD6gNCFbaEPFjbD0kH8Oool8DklZDOCj2ISaJiHkTj0rLGlkoMXGjtEkDnN";
+  if (std::string_view(corvane::build::kKeyWords) != kShippedWords)
+    GTEST_SKIP() << "built with another key table";
+  struct Case {
+    int seed;
+    const char* key;
+  };
+  const Case cases[] = {
+      {20170629, "nEZEHoLlEHk88lDT"},  // the shipped LuaAesBaseNum
+      {1234, "lDDEtD6lEl0lDCDD"},
+      {0, "EDFl20kXTHDNjCal"},
+      {-7, "T0Pl8SLTlHJol6Dj"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CodecUtil::getBaseKey(c.seed), c.key) << c.seed;
+  if (corvane::build::kLuaAesBaseNum == 20170629) {
+    EXPECT_EQ(CodecUtil::getBaseKey(corvane::build::kLuaAesBaseNum), "nEZEHoLlEHk88lDT");
+  }
 }
 
 }  // namespace

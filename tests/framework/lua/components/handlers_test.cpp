@@ -48,6 +48,41 @@ TEST_F(ComponentsTest, APointerClickCallsTheHandlerWithTheEventNameFirst) {
   EXPECT_EQ(Get("return rawequal(H.GetLuaPointerHandler(go, 'btn'), btn), btn.DisplayName"), "true");
 }
 
+// Scripts raise the handlers' events themselves with event data of their own: each of the eight methods
+// reaches the handler with that data, and what the handler does to it is seen by the script afterwards.
+TEST_F(ComponentsTest, EveryHandlerMethodTakesEventDataFromLua) {
+  Eval(R"(
+    go = Engine.SceneObject("Pad")
+    local function seen(tag) return function(a, b)
+      local data = b or a
+      calls[#calls + 1] = tag .. "@" .. data.position.x .. "," .. data.position.y
+      data:Use()
+    end end
+    ptr = H.AddLuaPointerHandler(go, "p", function(name, data) seen(name)(data) end)
+    drag = H.AddLuaDragHandlers(go, {"OnBeginDrag", "OnDrag", "OnEndDrag"},
+                                {seen("begin"), seen("drag"), seen("end")}))");
+  struct Case {
+    const char* call;
+    const char* recorded;
+  };
+  const Case cases[] = {
+      {"ptr:OnPointerClick(d)", "OnPointerClick@7,8"}, {"ptr:OnPointerDown(d)", "OnPointerDown@7,8"},
+      {"ptr:OnPointerUp(d)", "OnPointerUp@7,8"},       {"ptr:OnPointerEnter(d)", "OnPointerEnter@7,8"},
+      {"ptr:OnPointerExit(d)", "OnPointerExit@7,8"},   {"drag:OnBeginDrag(d)", "begin@7,8"},
+      {"drag:OnDrag(d)", "drag@7,8"},                  {"drag:OnEndDrag(d)", "end@7,8"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Get(std::string("d = Engine.UI.PointerEventData() d.position = Engine.Vector2(7, 8) ") + c.call +
+                  " return joined() .. ' used=' .. tostring(d.used)"),
+              std::string(c.recorded) + " used=true")
+        << c.call;
+  }
+  EXPECT_NE(Get("local ok, e = pcall(ptr.OnPointerClick, ptr) return ok and 'ok' or e")
+                .find("argument 1 expected Engine.UI.PointerEventData, got no value"),
+            std::string::npos)
+      << "the data is required";
+}
+
 TEST_F(ComponentsTest, AFailingPointerHandlerFailsTheCallThatRaisedTheEvent) {
   Eval(
       "go = Engine.SceneObject('Broken'); H.AddLuaPointerHandler(go, 'b', function() error('click failed') "

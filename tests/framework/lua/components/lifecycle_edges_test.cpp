@@ -78,6 +78,52 @@ TEST_F(ComponentsTest, BehavioursChangingTheUpdateListDuringItsWalk) {
   EXPECT_EQ(Get("return drain()"), "b,c");
 }
 
+// The walk calls runs of Lua behaviours from one Lua loop over an array kept in step with the list; other
+// targets in the same list are called from C++ in their place, and the index rules hold across both.
+TEST_F(ComponentsTest, TheUpdateWalkCallsLuaBehavioursFromLuaAndKeepsItsOrder) {
+  struct NativeTarget : IManagedUpdate {
+    explicit NativeTarget(LuaHost& host) : host(host) {}
+    void ManagerUpdate() override { host.Eval("order[#order + 1] = 'native' if dropA then dropA = false a:SetActive(false) end"); }
+    void ManagerFixedUpdate() override {}
+    void ManagerLateUpdate() override {}
+    LuaHost& host;
+  };
+  Eval(R"(
+    order = {}
+    function note(tag) return function() order[#order + 1] = tag end end
+    a = Engine.SceneObject("A")
+    b = Engine.SceneObject("B")
+    aBehaviour = H.AddLuaBehaviour(a, "a", {"Update"}, {function()
+      order[#order + 1] = "a"
+      where = debug.traceback()
+    end})
+    function drain() local s = table.concat(order, ","); order = {}; return s end)");
+  NativeTarget native(host_);
+  Updates().AddUpdateTask(native);
+  Eval(R"(H.AddLuaBehaviour(b, "b", {"Update"}, {note("b")}) H.AddLuaBehaviour(Engine.SceneObject("C"), "c", {"Update"}, {note("c")}))");
+  Step();
+  EXPECT_EQ(Get("return drain()"), "a,native,b,c");
+  EXPECT_NE(Get("return where").find("update walk"), std::string::npos)
+      << "called from the Lua-side loop: " << Get("return where");
+
+  // The native target takes a (before it) out of the list during the walk: b moves into the native
+  // target's place and waits for the next frame.
+  Eval("dropA = true");
+  Step();
+  EXPECT_EQ(Get("return drain()"), "a,native,c");
+  Step();
+  EXPECT_EQ(Get("return drain()"), "native,b,c");
+
+  // A behaviour given another Update while registered is called with the new one.
+  Eval("a:SetActive(true)");
+  Eval("aBehaviour:SetLuaBehaviourFunc({'Update'}, {function() order[#order + 1] = 'a2' end}, 'a')");
+  Step();
+  EXPECT_EQ(Get("return drain()"), "native,b,c,a2");
+  Updates().RemoveUpdateTask(native);
+  Step();
+  EXPECT_EQ(Get("return drain()"), "b,c,a2");
+}
+
 TEST_F(ComponentsTest, AfterTheLuaHostShutsDownBehavioursDoNothing) {
   Eval(R"(
     go = Engine.SceneObject("Orphan")

@@ -7,42 +7,18 @@
 #include <utility>
 #include <vector>
 
+#include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
+#include "framework/io/script_digests.h"
 #include "tools/pack/scripts/script_codec.h"
 
 namespace {
 namespace fs = std::filesystem;
 
+using corvane_test::PlayerRunTest;
 using corvane_test::ReadText;
 using corvane_test::Shell;
-
-class PlayerRunTest : public ::testing::Test {
- protected:
-  PlayerRunTest() : dir_(temp_.path()) {
-    fs::create_directories(dir_ / "src");
-    fs::create_directories(dir_ / "data");
-    fs::create_directories(dir_ / "persistent");
-  }
-
-  void Write(const std::string& name, const std::string& text) {
-    corvane_test::WriteText(dir_ / "src" / name, text);
-  }
-  int Pack(const fs::path& src, const std::string& flags = "") {
-    return Shell(std::string(CORVANE_PACK) + " scripts " + src.string() + " " + (dir_ / "data").string() +
-                 " " + flags + " >/dev/null 2>" + (dir_ / "pack.err").string());
-  }
-  int Play(const std::string& extra = "--fixed-dt 0.016 --frames 600") {
-    return Shell(std::string(CORVANE_PLAYER) + " --data " + (dir_ / "data").string() + " --persistent " +
-                 (dir_ / "persistent").string() + " " + extra + " >/dev/null 2>" +
-                 (dir_ / "player.err").string());
-  }
-  std::string GameLog() const { return ReadText(dir_ / "persistent" / "Log" / "game.log"); }
-  std::string PlayerErr() const { return ReadText(dir_ / "player.err"); }
-
-  corvane_test::TempDir temp_{"corvane-player-run"};
-  fs::path dir_;
-};
 
 TEST_F(PlayerRunTest, PackedEntryScriptRequiresAModuleAndQuitsWithItsCode) {
   Write("Main.lua",
@@ -116,10 +92,96 @@ TEST_F(PlayerRunTest, CorruptEntryScriptIsLoggedAndTheRunEnds) {
     file.seekp(-3, std::ios::end);
     file.write("\x01\x02\x03", 3);
   }
+  // Packed elsewhere, without a digest list: only decryption can tell.
+  fs::remove(dir_ / "data" / CorvaneFramework::script_digests::ListFileName());
   EXPECT_EQ(Play("--fixed-dt 0.016 --frames 100"), 0) << PlayerErr();
   const std::string log = GameLog();
   EXPECT_NE(log.find("decrypt lua error, fileName:Main.lua"), std::string::npos) << log;
   EXPECT_NE(log.find("uncatch error"), std::string::npos) << log;
+}
+
+TEST_F(PlayerRunTest, SetResolutionFollowsTheScreenOfTheRun) {
+  Write("Main.lua",
+        "local gm = Engine.SceneObject.Find('GameManager'):GetComponent(CorvaneFramework.GameManager)\n"
+        "gm:SetResolution(720)\n"
+        "CorvaneFramework.Log.info('resolution ' .. Engine.Screen.width .. 'x' .. Engine.Screen.height)\n"
+        "Engine.Application.Quit(0)\n");
+  ASSERT_EQ(Pack(dir_ / "src"), 0) << ReadText(dir_ / "pack.err");
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 100 --screen 1080x2340"), 0) << PlayerErr();
+  EXPECT_NE(GameLog().find("#INFO#resolution 720x1560"), std::string::npos) << GameLog();
+}
+
+// A script that never returns is stopped: by a Lua error where the VM can raise one, from outside where it
+// is inside compiled code; either way the run fails with 70 and says which frame it was.
+TEST_F(PlayerRunTest, AFrameThatRunsPastTheTimeoutIsStopped) {
+  struct Case {
+    const char* name;
+    const char* loop;
+    std::vector<std::string> expected;  // in the player's stderr
+  } cases[] = {
+      {"interpreted loop",
+       "local function spin() while true do local t = tostring({}) end end\nspin()\n",
+       {"ran longer than 0.3 s", "Main.lua:1:", "stack traceback", "in function 'spin'"}},
+      {"compiled loop", "while true do end\n", {"ran longer than 0.3 s", "compiled code"}},
+  };
+  for (const Case& c : cases) {
+    Write("Main.lua", c.loop);
+    ASSERT_EQ(Pack(dir_ / "src"), 0) << c.name;
+    EXPECT_EQ(Play("--fixed-dt 0.016 --frames 100 --frame-timeout 0.3"), 70) << c.name << "\n" << PlayerErr();
+    const std::string err = PlayerErr();
+    EXPECT_NE(err.find("frame "), std::string::npos) << c.name << "\n" << err;
+    for (const std::string& text : c.expected)
+      EXPECT_NE(err.find(text), std::string::npos) << c.name << ": no '" << text << "' in\n" << err;
+    // The reason reaches game.log as well.
+    EXPECT_NE(GameLog().find("ran longer than 0.3 s"), std::string::npos) << c.name << "\n" << GameLog();
+  }
+}
+
+TEST_F(PlayerRunTest, ATerminatedRunStopsInsideALoopingScript) {
+  Write("Main.lua",
+        "CorvaneFramework.Log.info('looping')\n"
+        "local function spin() while true do local t = tostring({}) end end\nspin()\n");
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  // The signal comes once the script is inside its loop; without a stop the run would never end.
+  const std::string log = (dir_ / "persistent" / "Log" / "game.log").string();
+  const int code = Shell("( " + std::string(CORVANE_PLAYER) + " --data " + (dir_ / "data").string() +
+                         " --persistent " + (dir_ / "persistent").string() +
+                         " --fixed-dt 0.016 --frame-timeout 0 2>" + (dir_ / "player.err").string() +
+                         " & pid=$!; for i in $(seq 1 600); do grep -q looping " + log +
+                         " 2>/dev/null && break; sleep 0.05; done; kill -TERM $pid; wait $pid )");
+  EXPECT_EQ(code, 128 + 15) << PlayerErr();
+  EXPECT_NE(PlayerErr().find("run stopped by signal 15"), std::string::npos) << PlayerErr();
+}
+
+// A damaged update file must not crash the game at every start: the player refuses the script by name.
+TEST_F(PlayerRunTest, AFlippedByteInAPackedScriptIsRefusedWithoutASignal) {
+  Write("Main.lua", "require 'game.util'\nEngine.Application.Quit(4)\n");
+  Write("game/util.lua", "local t = {}\nfor i = 1, 10 do t[i] = i * i end\nreturn t\n");
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  const fs::path stored = dir_ / "data" / corvane::pack::ScriptFileName("game/util.lua");
+  const std::string sound = ReadText(stored);
+  // A few offsets across the file: the loader itself is checked at every offset in the loader tests.
+  for (const std::size_t offset : {std::size_t{0}, sound.size() / 3, sound.size() / 2, sound.size() - 1}) {
+    std::string damaged = sound;
+    damaged[offset] = static_cast<char>(damaged[offset] ^ 0x40);
+    corvane_test::WriteText(stored, damaged);
+    const int code = Play("--fixed-dt 0.016 --frames 100");
+    EXPECT_EQ(code, 0) << "offset " << offset << "\n" << PlayerErr();
+    EXPECT_NE(GameLog().find("load failed for 'game/util': damaged (digest mismatch)"), std::string::npos)
+        << "offset " << offset << "\n" << GameLog();
+  }
+}
+
+TEST_F(PlayerRunTest, AStrictRunFailsWhenTheLogFileCannotBeOpened) {
+  Write("Main.lua", "Engine.Application.Quit(0)\n");
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 200 --fail-on-error"), 0) << PlayerErr();
+  // A file where the log folder should be: the logger falls back to stderr, and says so as an error.
+  fs::remove_all(dir_ / "persistent" / "Log");
+  corvane_test::WriteText(dir_ / "persistent" / "Log", "in the way");
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 200 --fail-on-error"), 70) << PlayerErr();
+  EXPECT_NE(PlayerErr().find("[error] log file open failed"), std::string::npos) << PlayerErr();
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 200"), 0) << PlayerErr();
 }
 
 TEST_F(PlayerRunTest, DemoGamePlaysToItsQuit) {

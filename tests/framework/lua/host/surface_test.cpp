@@ -52,6 +52,14 @@ TEST_F(LuaSurfaceTest, Util) {
   Run("util.lua");
 }
 
+TEST_F(LuaSurfaceTest, NativeManager) {
+  Run("native.lua");
+}
+
+TEST_F(LuaSurfaceTest, SocketClient) {
+  Run("sockets.lua");
+}
+
 TEST_F(LuaSurfaceTest, FileUtils) {
   Run("files.lua");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,7 +13,9 @@
 #include "framework/core/app_const.h"
 #include "framework/io/codec_util.h"
 #include "framework/io/file_utils.h"
+#include "framework/io/script_digests.h"
 #include "tests/framework/lua/loader/loader_fixture.h"
+#include "tests/support/files.h"
 
 namespace CorvaneFramework {
 namespace {
@@ -129,6 +132,8 @@ TEST_F(LoaderTest, CorruptOrForeignFilesGiveTheErrorLineThenALoadErrorNamingTheF
     SCOPED_TRACE(c.name);
     testing::LoaderFixture local;
     local.Pack({{"Main.lua", "return require 'game.util'"}, {"game/util.lua", kUtil}});
+    // Files packed elsewhere come without a digest list: the loader finds out by decrypting.
+    fs::remove(local.Dir() / script_digests::ListFileName());
     c.spoil(local.StoredPath("game/util.lua"));
     CorvaneLuaFileUtils loader;
     bridge::LuaState state;
@@ -150,6 +155,72 @@ TEST_F(LoaderTest, CorruptOrForeignFilesGiveTheErrorLineThenALoadErrorNamingTheF
           << outcome;
     }
   }
+}
+
+// One flipped byte anywhere in a packed script: the digest list catches it before the VM sees the bytes,
+// whose lengths LuaJIT would trust.
+TEST_F(LoaderTest, AFlippedByteAtAnyOffsetIsRefusedByTheDigestList) {
+  testing::LoaderFixture local;
+  local.Pack({{"Main.lua", "return require 'game.util'"}, {"game/util.lua", kUtil}});
+  const fs::path stored = local.StoredPath("game/util.lua");
+  const std::string sound = corvane_test::ReadText(stored);
+  ASSERT_FALSE(sound.empty());
+  CorvaneLuaFileUtils loader;
+  for (std::size_t offset = 0; offset < sound.size(); ++offset) {
+    std::string damaged = sound;
+    damaged[offset] = static_cast<char>(damaged[offset] ^ 0x01);
+    corvane_test::WriteText(stored, damaged);
+    bridge::LuaState state;
+    state.SetLoader(&loader);
+    std::string outcome = "ran";
+    try {
+      state.DoFile("Main.lua");
+    } catch (const bridge::LuaError& e) {
+      outcome = e.Message();
+    }
+    ASSERT_NE(outcome.find("load failed for 'game/util': damaged (digest mismatch)"), std::string::npos)
+        << "offset " << offset << ": " << outcome;
+  }
+  const auto errors = local.Log().Lines("ERROR");
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), "load failed for 'game/util': damaged (digest mismatch)"),
+            static_cast<std::ptrdiff_t>(sound.size()));
+  // Nothing was decrypted or loaded from a damaged file.
+  EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                          [](const std::string& line) { return line.starts_with("decrypt lua error"); }),
+            0);
+
+  // The sound bytes load again, and a folder whose list was removed loads as before the lists.
+  corvane_test::WriteText(stored, sound);
+  bridge::LuaState state;
+  state.SetLoader(&loader);
+  EXPECT_NO_THROW(state.DoFile("Main.lua"));
+}
+
+TEST_F(LoaderTest, ScriptsPackedWithAnotherKeyAreSaidOnceToLookThatWay) {
+  testing::LoaderFixture local;
+  local.Pack({{"Main.lua", "return require 'game.util'"}, {"game/util.lua", kUtil}});
+  for (const char* name : {"Main.lua", "game/util.lua"}) {
+    const std::string plain = "return 1";
+    const CodecUtil::Bytes cipher = CodecUtil::AESEncrypt(
+        std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), "another key", false);
+    corvane_test::WriteText(local.StoredPath(name), std::string(cipher.begin(), cipher.end()));
+  }
+  fs::remove(local.Dir() / script_digests::ListFileName());
+  CorvaneLuaFileUtils loader;
+  loader.ReadFile("Main.lua");
+  loader.ReadFile("game/util");
+  const auto errors = local.Log().Lines("ERROR");
+  ASSERT_EQ(errors.size(), 3u) << ::testing::PrintToString(errors);
+  EXPECT_EQ(errors[0], "the scripts look packed with another key: 'Main.lua' does not decrypt with this build's key");
+  EXPECT_TRUE(errors[1].starts_with("decrypt lua error, fileName:Main.lua")) << errors[1];
+  EXPECT_TRUE(errors[2].starts_with("decrypt lua error, fileName:game/util")) << errors[2];
+
+  // A plain script is not mistaken for one.
+  testing::LoaderFixture plain;
+  plain.Pack({{"Main.lua", "return 1 -- sixteen bytes....."}}, {.encrypted = false, .source = true});
+  CorvaneLuaFileUtils other;
+  other.ReadFile("Main.lua");
+  for (const std::string& line : plain.Log().Lines("ERROR")) EXPECT_EQ(line.find("another key"), std::string::npos);
 }
 
 // Counts derivations; the key itself is the real one.

@@ -29,6 +29,12 @@ for _ = 1, 200 do
 end
 check.truthy(seen[1] and seen[2], "integer Random reaches both values")
 check.eq(U.Random(5, 5), 5, "empty integer range")
+-- Whole bounds out of the integer range, or NaN, are refused instead of wrapping around.
+check.raises(function() U.Random(1e10, 2e10) end,
+             "CorvaneFramework.Util.Random: argument 1 expected number in range of the integer type, got number",
+             "Random(1e10, 2e10)")
+check.raises(function() U.Random(0, 2 ^ 31) end, "argument 2 expected number in range of the integer type",
+             "Random(0, 2^31)")
 for _ = 1, 200 do
   local r = U.Random(0.5, 1.5)
   if r < 0.5 or r > 1.5 then check.eq(r, "in [0.5, 1.5]", "float Random range") end
@@ -68,8 +74,20 @@ check.eq(U.DataPath, persistent .. "/zolk/", "DataPath")
 check.eq(U.GetRelativePath(), "file:///" .. persistent .. "/zolk/", "GetRelativePath")
 check.eq(U.AppContentPath(), Engine.Application.packagedPath .. "/", "AppContentPath off android")
 check.eq(U.GetFileText("no/such/file.txt"), nil, "GetFileText of a missing file")
-check.eq(U.NetAvailable, true, "NetAvailable")
-check.eq(U.IsWifi, true, "IsWifi")
+-- Both follow the host's reachability, which a desktop run starts at a local network.
+local reach = {
+  {"local", true, true},
+  {"carrier", true, false},
+  {"none", false, false},
+}
+for _, case in ipairs(reach) do
+  Engine.Host.SetReachability(case[1])
+  check.eq(U.NetAvailable, case[2], "NetAvailable with " .. case[1])
+  check.eq(U.IsWifi, case[3], "IsWifi with " .. case[1])
+end
+Engine.Host.SetReachability("local")
+check.raises(function() Engine.Host.SetReachability("wired") end, "SetReachability failed for 'wired'",
+             "unknown reachability")
 check.eq(U.CheckRuntimeFile(), 0, "CheckRuntimeFile")
 check.eq(U.CheckEnvironment(), true, "CheckEnvironment")
 check.succeeds(function() U.ClearMemory() end, "ClearMemory")

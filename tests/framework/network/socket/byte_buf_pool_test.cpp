@@ -59,6 +59,27 @@ TEST(ByteBufPoolLifeCycle, ABufferComesBackWithItsCapacityAndCleanIndexes) {
   EXPECT_EQ(made.load(), 1);
 }
 
+TEST(ByteBufPoolLifeCycle, ABufferGrownPastOneMebibyteIsFreedNotKept) {
+  struct Case {
+    int32_t bytes;
+    bool kept;
+  };
+  for (const Case c : {Case{ByteBufPool::kMaxIdleCapacity, true}, Case{ByteBufPool::kMaxIdleCapacity + 1, false}}) {
+    std::atomic<int> made = 0;
+    ByteBufPool pool(Small(&made), 0, 4);
+    ByteBufPtr buffer = pool.Allocate();
+    buffer->EnsureWritable(c.bytes);
+    ASSERT_GE(buffer->Capacity(), c.bytes);
+    const bool bigger = buffer->Capacity() > ByteBufPool::kMaxIdleCapacity;
+    buffer->Release();
+    buffer.reset();
+    EXPECT_EQ(pool.Count(), bigger ? 0 : 1) << c.bytes;
+    ByteBufPtr next = pool.Allocate();
+    EXPECT_EQ(made.load(), bigger ? 2 : 1) << c.bytes;
+    EXPECT_EQ(bigger, !c.kept) << "capacity " << next->Capacity();
+  }
+}
+
 TEST(ByteBufPoolLifeCycle, ReleasingToZeroAgainDoesNotQueueABufferTwice) {
   ByteBufPool pool(Small(), 0, 10);
   ByteBufPtr buffer = pool.Allocate();

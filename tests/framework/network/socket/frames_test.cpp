@@ -2,7 +2,9 @@
 #include <zlib.h>
 
 #include <stdexcept>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/io/binary_reader.h"
 #include "framework/network/socket/byte_buf_pool.h"
@@ -11,6 +13,7 @@
 #include "framework/network/socket/shared_byte_buf_pool.h"
 #include "framework/network/socket/standard_request.h"
 #include "framework/network/socket/standard_response.h"
+#include "framework/network/socket/zlib_inflate.h"
 #include "tests/framework/network/socket/frame_bytes.h"
 #include "tests/framework/network/socket/log_capture.h"
 #include "tests/support/error_message.h"
@@ -53,8 +56,9 @@ class FrameTest : public ::testing::Test {
     m_original = GetSharedByteBufPool();
     m_pool = std::make_shared<ByteBufPool>(
         [this] {
-          ++m_made;
-          return std::make_shared<ByteBuf>(4096, ByteBuf::kMaxCapacity);
+          auto buffer = std::make_shared<ByteBuf>(4096, ByteBuf::kMaxCapacity);
+          m_made.push_back(buffer);
+          return buffer;
         },
         0, 100);
     SetSharedByteBufPool(m_pool);
@@ -64,11 +68,15 @@ class FrameTest : public ::testing::Test {
     SetSharedByteBufPool(m_original);
   }
 
-  // Pooled buffers somebody holds right now.
-  int Outstanding() const { return m_made - m_pool->Count(); }
+  // Pooled buffers somebody holds right now (the pool frees a large one instead of keeping it idle).
+  int Outstanding() const {
+    int alive = 0;
+    for (const auto& made : m_made) alive += made.expired() ? 0 : 1;
+    return alive - m_pool->Count();
+  }
 
   std::shared_ptr<ByteBufPool> m_pool;
-  int m_made = 0;
+  std::vector<std::weak_ptr<ByteBuf>> m_made;
 
  private:
   std::shared_ptr<ByteBufPool> m_original;
@@ -313,6 +321,43 @@ TEST_F(FrameTest, UnCompressInflatesOrLogsAndKeepsTheContent) {
     }
     EXPECT_EQ(Outstanding(), 1);  // only the content: the other buffer of the two went back
   }
+}
+
+TEST_F(FrameTest, UnCompressRefusesAStreamThatInflatesPastTheLimit) {
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    std::size_t inflated;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"exactly the limit", 20000, 20000, true},
+      {"one byte past it", 20000, 20001, false},
+      {"a small stream of zeros past the default", Network::kDefaultMaxInflatedSize,
+       Network::kDefaultMaxInflatedSize + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Network::SetMaxInflatedSize(c.limit);
+    corvane_test::LogCapture log;
+    const Bytes frame = ResponseFrame(true, Slot("bomb"), 9, Compressed(std::string(c.inflated, '\0')));
+    ByteBufPtr receive = ReceiveBuffer(frame);
+    Cluster::Response response;
+    response.Initialize(*receive, static_cast<int32_t>(frame.size()) - 4);
+    const std::string before = response.GetContent();
+    response.UnCompress();
+    if (c.ok) {
+      EXPECT_EQ(response.GetContent().size(), c.inflated);
+      EXPECT_TRUE(log.Lines().empty());
+    } else {
+      EXPECT_EQ(response.GetContent(), before);
+      ASSERT_EQ(log.Lines().size(), 1u);
+      EXPECT_EQ(log.Lines()[0].rfind("ERROR uncompress error, command:bomb | inflated size exceeds", 0), 0u)
+          << log.Lines()[0];
+    }
+    EXPECT_EQ(Outstanding(), 1);
+  }
+  Network::SetMaxInflatedSize(Network::kDefaultMaxInflatedSize);
 }
 
 TEST_F(FrameTest, PrintLogsTheResponseInFiveInfoLines) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "bridge/binder.h"
+#include "bridge/engine_bindings.h"
+#include "framework/core/app_bindings.h"
 #include "bridge/lua_error.h"
 #include "bridge/lua_state.h"
 #include "framework/network/socket/shared_byte_buf_pool.h"
@@ -17,14 +19,11 @@ class SocketBindingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bridge::Binder binder(state_);
+    // The shared pool as scripts reach it: the real CorvaneFramework.AppConst, whose classes derive from
+    // the engine's.
+    bridge::RegisterEngineBindings(binder);
+    CorvaneFramework::RegisterAppBindings(binder);
     CorvaneFramework::RegisterSocketBindings(binder);
-    // The shared pool as AppConst offers it.
-    binder.StaticClass("Test.AppConst")
-        .StaticProperty(
-            "ByteBufPool", [] { return CorvaneFramework::GetSharedByteBufPool(); },
-            [](std::shared_ptr<CorvaneFramework::ByteBufPool> pool) {
-              CorvaneFramework::SetSharedByteBufPool(std::move(pool));
-            });
   }
 
   // The chunk's first result as a string (numbers and booleans spelled out), or "error: <message>".
@@ -144,13 +143,13 @@ TEST_F(SocketBindingsTest, ScriptsInflateAndResetResponses) {
 TEST_F(SocketBindingsTest, TheSharedPoolCrossesAsAnOpaqueValue) {
   auto original = CorvaneFramework::GetSharedByteBufPool();
   EXPECT_EQ(Run(R"(
-    local pool = Test.AppConst.ByteBufPool
+    local pool = CorvaneFramework.AppConst.ByteBufPool
     assert(pool ~= nil)
-    Test.AppConst.ByteBufPool = nil
+    CorvaneFramework.AppConst.ByteBufPool = nil
     local ok, message = pcall(function()
       CorvaneFramework.Network.Standard.Request():Initialize('a', 'b')
     end)
-    Test.AppConst.ByteBufPool = pool
+    CorvaneFramework.AppConst.ByteBufPool = pool
     assert(not ok)
     return message)"),
             "case.lua:6: allocation failed for 'AppConst.ByteBufPool': no pool is set");
@@ -162,10 +161,15 @@ TEST_F(SocketBindingsTest, MisuseRaisesLuaErrors) {
             "error: case.lua:1: unsupport init method");
   EXPECT_EQ(Run("local r = CorvaneFramework.Network.Standard.Request() r:Initialize(1, 2, 'cmd', 'x')"),
             "error: case.lua:1: unsupport init method");
-  EXPECT_NE(Run("local r = CorvaneFramework.Network.Cluster.Request() r.RequestId = 5").find("error:"),
-            std::string::npos);
-  EXPECT_NE(Run("local r = CorvaneFramework.Network.Cluster.Response() r.Command = 'x'").find("error:"),
-            std::string::npos);
+  EXPECT_EQ(Run("local r = CorvaneFramework.Network.Cluster.Request() r.RequestId = 5"),
+            "error: case.lua:1: CorvaneFramework.Network.Cluster.Request.RequestId is read-only");
+  EXPECT_EQ(Run("local r = CorvaneFramework.Network.Cluster.Response() r.Command = 'x'"),
+            "error: case.lua:1: CorvaneFramework.Network.Cluster.Response.Command is read-only");
+  // A position out of the integer range is refused, not wrapped to some other offset.
+  EXPECT_EQ(Run("local r = Engine.IO.BinaryReader('abcd', true) r.position = 1e30"),
+            "error: case.lua:1: Engine.IO.BinaryReader.position: expected number in range of the integer type, "
+            "got number");
+  EXPECT_EQ(Run("local r = Engine.IO.BinaryReader('abcd', true) r.position = 2 return r:ReadBytes(2)"), "cd");
   EXPECT_NE(Run(R"(
     local resp = CorvaneFramework.Network.Cluster.Response()
     resp:Initialize(Engine.IO.BinaryReader(string.rep('\0', 20), true), 20))")

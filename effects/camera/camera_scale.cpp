@@ -1,0 +1,1 @@
+#include "effects/camera/camera_scale.h"

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace bridge {
+class Binder;
+}
+
+namespace CorvaneFramework {
+// CameraScale, KiteCreator, LoadAssetRequest, AssetBundleInfo (opaque), ResourceManager, SceneManager.
+void RegisterResourceBindings(bridge::Binder& binder);
+}  // namespace CorvaneFramework

@@ -1,0 +1,77 @@
+// corvane-game-server --port-file FILE [--rules FILE]
+// Serves until SIGTERM or SIGINT. FILE receives the port (127.0.0.1 and, when it can, ::1 on the same port)
+// once the server listens, written whole in one step, so a reader never sees half of it.
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tools/game_server/game_server.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: corvane-game-server --port-file FILE [--rules FILE]\n";
+
+corvane::game_server::Format FormatOf(const std::filesystem::path& rules) {
+  if (rules.empty()) return corvane::game_server::Format::kCluster;
+  std::ifstream in(rules, std::ios::binary);
+  auto doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_object() && doc.value("format", std::string()) == "standard") {
+    return corvane::game_server::Format::kStandard;
+  }
+  return corvane::game_server::Format::kCluster;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path portFile, rules;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--port-file" || a == "--rules") && i + 1 < argc) {
+      (a == "--port-file" ? portFile : rules) = argv[++i];
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      std::fprintf(stderr, "corvane-game-server: unknown argument '%s'\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (portFile.empty()) {
+    std::fprintf(stderr, "corvane-game-server: --port-file is required\n%s", kUsage);
+    return 2;
+  }
+
+  // Blocked before any thread starts, so that only sigwait below receives them.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+  try {
+    corvane::game_server::Options options;
+    options.format = FormatOf(rules);
+    corvane::game_server::Server server(options);
+    if (!rules.empty()) server.LoadRules(rules);
+    const std::filesystem::path temp = portFile.string() + ".tmp";
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      out << server.Port() << "\n";
+      if (!out) throw std::runtime_error("cannot write port file '" + portFile.string() + "'");
+    }
+    std::filesystem::rename(temp, portFile);
+    std::fprintf(stderr, "corvane-game-server: listening on port %u\n", static_cast<unsigned>(server.Port()));
+    int signal = 0;
+    sigwait(&stop, &signal);
+    std::fprintf(stderr, "corvane-game-server: served %zu requests\n", server.Requests().size());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "corvane-game-server: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
