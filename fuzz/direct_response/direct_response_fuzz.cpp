@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto state = parser.Feed(bytes + i, std::min(step, length - i));
     if (state == DirectResponseParser::State::Done || state == DirectResponseParser::State::Failed) break;
   }
-  if (parser.state() == DirectResponseParser::State::Headers || parser.state() == DirectResponseParser::State::Body) {
+  if (parser.state() == DirectResponseParser::State::Headers ||
+      parser.state() == DirectResponseParser::State::Body) {
     parser.Finish();
   }
   if (parser.state() == DirectResponseParser::State::Done) {

@@ -33,7 +33,8 @@ void HTTPResponse::SaveResponseToFile(const std::string& fileName) const {
   if (fs::is_directory(target, ec)) fail("it is a folder");
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   if (!out) fail("cannot open " + target.string());
-  out.write(reinterpret_cast<const char*>(responseBytes_->data()), static_cast<std::streamsize>(responseBytes_->size()));
+  out.write(reinterpret_cast<const char*>(responseBytes_->data()),
+            static_cast<std::streamsize>(responseBytes_->size()));
   out.close();
   if (!out) fail("cannot write " + target.string());
 }

@@ -20,7 +20,8 @@ namespace {
 
 void LogFailure(const std::string& url, const TransferResult& result) {
   const MappedOutcome outcome = MapOutcome(result);
-  Log::errorFormat("send request error, url:{0}, responseCode:{1}, error:{2}", url, outcome.code, outcome.text);
+  Log::errorFormat("send request error, url:{0}, responseCode:{1}, error:{2}", url, outcome.code,
+                   outcome.text);
 }
 
 void ConsoleLog(const std::string& text) {
@@ -56,22 +57,25 @@ std::optional<std::string> NetworkUtil::SendRequest(const std::string& url, cons
   }
 }
 
-std::optional<std::string> NetworkUtil::SendSSLProxyRequest(const std::string& url, const std::string& proxyIp,
-                                                            const std::string& method, const ParamList* paramsMap,
-                                                            int timeout) {
+std::optional<std::string> NetworkUtil::SendSSLProxyRequest(const std::string& url,
+                                                            const std::string& proxyIp,
+                                                            const std::string& method,
+                                                            const ParamList* paramsMap, int timeout) {
   const auto started = std::chrono::steady_clock::now();
   auto elapsed = [&started] {
     return std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   };
   const std::string target = method == "GET" ? BuildURL(url, paramsMap) : url;
   const std::string body = method == "POST" ? WritePostData(paramsMap) : "";
-  const DirectExchangeResult result = DirectTlsExchange(target, proxyIp, kDirectTlsPort, method, body, timeout);
+  const DirectExchangeResult result =
+      DirectTlsExchange(target, proxyIp, kDirectTlsPort, method, body, timeout);
   ConsoleLog("SendSSLProxyRequest " + target + " took " + elapsed() + " s");
   if (result.status == 200) return result.text;
   if (result.status == kErrException) {
     Log::errorFormat("send request error, url:{0}", target + ": " + result.text);
   } else {
-    Log::errorFormat("send request error, url:{0}, responseCode:{1}, error:{2}", target, result.status, result.text);
+    Log::errorFormat("send request error, url:{0}, responseCode:{1}, error:{2}", target, result.status,
+                     result.text);
   }
   return std::nullopt;
 }

@@ -34,7 +34,8 @@ TEST(NetworkUtilTest, RequestsPutTheFieldsInTheQueryOrTheBody) {
             "GET /q?k=%76%20%77&n=%31 HTTP/1.1|");
   EXPECT_EQ(NetworkUtil::SendRequest(server.Url("/p"), "POST", &fields, 2000), "POST /p HTTP/1.1|k=v w&n=1");
   EXPECT_EQ(NetworkUtil::SendRequest(server.Url("/missing"), "GET", nullptr, 2000), std::nullopt);
-  EXPECT_EQ(NetworkUtil::SendRequest("http://127.0.0.1:" + std::to_string(web_test::ClosedPort()), "GET", nullptr, 2000),
+  EXPECT_EQ(NetworkUtil::SendRequest("http://127.0.0.1:" + std::to_string(web_test::ClosedPort()), "GET",
+                                     nullptr, 2000),
             std::nullopt);
 }
 

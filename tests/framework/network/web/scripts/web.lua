@@ -107,6 +107,16 @@ scenario(function(done)
 end)
 
 scenario(function(done)
+  -- A service that knows no address: the request goes out as it is, through ordinary name resolution.
+  local req = mgr:CreateHTTPRequest(CONFIG.files .. "/hello.txt", "GET", function(resp)
+    check.eq(resp.StatusCode, 200, "no address from the service: status")
+    check.eq(resp:GetResponseText(), "hello", "no address from the service: body")
+    done()
+  end, true, CONFIG.nodns .. "/d?host=", 5000)
+  req:Start()
+end)
+
+scenario(function(done)
   local task
   task = mgr:DownLoadFile(CONFIG.resume .. "/res", CONFIG.dir .. "/resume.bin", watch("resume", function() return task end,
     function(t)
