@@ -151,6 +151,22 @@ TEST(HttpRequestTest, BrokenAnswersEndInAnErrorName) {
   }
 }
 
+TEST_F(FileServerTest, RedirectsAreFollowedOnlyToHttp) {
+  corvane::http_server::FileServer server({temp_.path(), "", "", {}});
+  ASSERT_GT(server.Start(), 0);
+  RawServer redirect([&](const RawRequest& r, RawConnection& c) {
+    const std::string to =
+        r.Line().find("/local") != std::string::npos ? "file:///etc/passwd" : server.Base() + "/hello.txt";
+    c.Send("HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n");
+  });
+  const Outcome followed = Complete(redirect.Url("/web"), "GET", 5000);
+  EXPECT_EQ(followed.status, 200);
+  EXPECT_EQ(followed.text, "hello");
+  const Outcome refused = Complete(redirect.Url("/local"), "GET", 5000);
+  EXPECT_EQ(refused.status, -1);
+  EXPECT_EQ(refused.text, std::nullopt);
+}
+
 TEST(HttpRequestTest, CloseCancelsARunningRequest) {
   RawServer stall([&](const RawRequest&, RawConnection& c) { c.Hold(stall.Stopping()); });
   auto outcome = std::make_shared<Outcome>();
