@@ -130,6 +130,17 @@ scenario(function(done)
 end)
 
 scenario(function(done)
+  local probe = F.HTTPDownLoad(CONFIG.resume .. "/res", CONFIG.dir .. "/probe.bin", 2000, nil)
+  check.eq(probe:GetDownLoadFileSize(), 1000, "size query")
+  check.eq(probe.Status, 0, "a task not started is at 0")
+  probe.TotalLength = 5
+  check.eq(probe.TotalLengthString, "5", "TotalLength is settable")
+  check.raises(function() F.HTTPDownLoad(CONFIG.closed .. "/res", "x", 2000, nil):GetDownLoadFileSize() end,
+    "GetDownLoadFileSize failed for", "a size query that cannot connect")
+  done()
+end)
+
+scenario(function(done)
   local task = mgr:CreateDownLoadFileRequest(CONFIG.whole .. "/res", CONFIG.dir .. "/whole.bin", nil, 5000)
   task:Start()
   -- No callback: the script polls the task itself, as some screens do.
