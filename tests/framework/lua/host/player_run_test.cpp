@@ -121,6 +121,7 @@ TEST_F(PlayerRunTest, AFrameThatRunsPastTheTimeoutIsStopped) {
     std::vector<std::string> expected;  // in the player's stderr
   } cases[] = {
       {"interpreted loop",
+       // jit.off keeps the loop in the interpreter whatever the JIT would decide on a busy machine.
        "jit.off() local function spin() while true do local t = tostring({}) end end\nspin()\n",
        {"ran longer than 1.5 s", "Main.lua:1:", "stack traceback", "in function 'spin'"}},
       {"compiled loop", "while true do end\n", {"ran longer than 1.5 s", "compiled code"}},
