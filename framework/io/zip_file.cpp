@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/core/multi_thread_manager.h"
+#include "framework/log/log.h"
 
 namespace CorvaneFramework {
 
@@ -113,7 +114,10 @@ void ZipFile::Finish(int status, const std::string& error) {
 }
 
 void ZipFile::UnCompress() {
-  if (running_.exchange(true)) return;
+  if (running_.exchange(true)) {
+    Log::warn("UnCompress refused for '" + filePath_ + "': the task is already running");
+    return;
+  }
   isStop_ = false;
   auto self = std::static_pointer_cast<ZipFile>(shared_from_this());
   try {
@@ -148,7 +152,8 @@ void ZipFile::Extract() {
   if (info.st_size == 0) return Finish(-1, "not standard zip file");
 
   int code = 0;
-  std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(filePath_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  std::unique_ptr<zip_t, ArchiveCloser> archive(
+      zip_open(filePath_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
   if (!archive) {
     if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS || code == ZIP_ER_EOF || code == ZIP_ER_COMPNOTSUPP) {
       return Finish(-1, "not standard zip file");

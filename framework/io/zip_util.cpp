@@ -54,7 +54,8 @@ void ZipUtil::Compress(const std::string& dir, const std::string& zipFileName,
       zip_discard(archive);
       fail(why);
     }
-    const zip_int64_t index = zip_file_add(archive, file.filename().c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index =
+        zip_file_add(archive, file.filename().c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(source);
       const std::string why = zip_strerror(archive);

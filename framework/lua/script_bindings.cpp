@@ -8,9 +8,9 @@
 #include "framework/log/log_bindings.h"
 #include "framework/lua/lua_bindings.h"
 #include "framework/lua/lua_components_bindings.h"
+#include "framework/network/web/web_bindings.h"
 #include "framework/resource/resource_bindings.h"
 #include "framework/update/update_bindings.h"
-#include "framework/network/web/web_bindings.h"
 
 namespace CorvaneFramework {
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 namespace corvane::http_server {
@@ -25,17 +24,16 @@ bool Inside(const fs::path& root, const fs::path& path) {
 // Streams the file in pieces; the server cuts the ranges a request asks for.
 void ServeFile(const fs::path& file, std::uintmax_t size, httplib::Response& res) {
   auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
-  res.set_content_provider(
-      static_cast<std::size_t>(size), "application/octet-stream",
-      [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        std::vector<char> buffer(std::min<std::size_t>(length, 256 * 1024));
-        stream->clear();
-        stream->seekg(static_cast<std::streamoff>(offset));
-        stream->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const std::streamsize got = stream->gcount();
-        if (got <= 0) return false;
-        return sink.write(buffer.data(), static_cast<std::size_t>(got));
-      });
+  res.set_content_provider(static_cast<std::size_t>(size), "application/octet-stream",
+                           [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             std::vector<char> buffer(std::min<std::size_t>(length, 256 * 1024));
+                             stream->clear();
+                             stream->seekg(static_cast<std::streamoff>(offset));
+                             stream->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                             const std::streamsize got = stream->gcount();
+                             if (got <= 0) return false;
+                             return sink.write(buffer.data(), static_cast<std::size_t>(got));
+                           });
 }
 
 std::string SafeName(const std::string& name) {
@@ -67,7 +65,8 @@ void FileServer::Routes() {
   server_->Get("/dns", [this](const httplib::Request& req, httplib::Response& res) {
     const std::string host = req.get_param_value("host");
     auto it = options_.names.find(host);
-    nlohmann::json ips = it == options_.names.end() ? nlohmann::json::array({"127.0.0.1"}) : nlohmann::json(it->second);
+    nlohmann::json ips =
+        it == options_.names.end() ? nlohmann::json::array({"127.0.0.1"}) : nlohmann::json(it->second);
     res.set_content(nlohmann::json{{"ips", ips}}.dump(), "application/json");
   });
   server_->Post("/upload", [this](const httplib::Request& req, httplib::Response& res) {

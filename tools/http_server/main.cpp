@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   }
   if (options.root.empty()) return Usage("missing --root");
   if (portFile.empty()) return Usage("missing --port-file");
-  if (!std::filesystem::is_directory(options.root)) return Usage("no such directory '" + options.root.string() + "'");
+  if (!std::filesystem::is_directory(options.root))
+    return Usage("no such directory '" + options.root.string() + "'");
 
   // Block the stop signals before the server's threads start, so only sigwait below receives them.
   sigset_t stop;

@@ -47,10 +47,11 @@ class NetworkManager : public CorvaneManager {
   std::shared_ptr<HTTPDownLoad> CreateDownLoadFileRequest(const std::string& url, const std::string& savePath,
                                                           bridge::LuaFunction callback, int timeout);
   std::shared_ptr<HTTPUpload> UploadFile(const std::string& url, const std::string& fileName,
-                                         const std::string& filePath, bridge::LuaFunction callback, int timeout);
+                                         const std::string& filePath, bridge::LuaFunction callback,
+                                         int timeout);
   std::shared_ptr<HTTPUpload> CreateUploadFileRequest(const std::string& url, const std::string& fileName,
-                                                      const std::string& filePath, bridge::LuaFunction callback,
-                                                      int timeout);
+                                                      const std::string& filePath,
+                                                      bridge::LuaFunction callback, int timeout);
   // The address of oldUrl's host from the HTTP name service at aliUrl (cached for the run), or "".
   // Blocks the caller for at most about a second.
   static std::string startHttpDNS(const std::string& oldUrl, const std::string& aliUrl);

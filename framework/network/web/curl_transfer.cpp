@@ -81,7 +81,8 @@ int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
   if (dlnow + ulnow != context->lastNow) {
     context->lastNow = dlnow + ulnow;
     context->lastMove = now;
-  } else if (request.timeoutMs > 0 && now - context->lastMove > std::chrono::milliseconds(request.timeoutMs)) {
+  } else if (request.timeoutMs > 0 &&
+             now - context->lastMove > std::chrono::milliseconds(request.timeoutMs)) {
     context->result->stalled = true;
     return 1;
   }
@@ -122,23 +123,34 @@ const char* TransferResult::ErrorName() const {
   if (canceled) return TransportError::RequestCanceled;
   if (stalled) return TransportError::Timeout;
   switch (static_cast<CURLcode>(curlCode)) {
-    case CURLE_COULDNT_RESOLVE_HOST: return TransportError::NameResolutionFailure;
-    case CURLE_COULDNT_RESOLVE_PROXY: return TransportError::ProxyNameResolutionFailure;
-    case CURLE_COULDNT_CONNECT: return TransportError::ConnectFailure;
-    case CURLE_OPERATION_TIMEDOUT: return TransportError::Timeout;
-    case CURLE_SEND_ERROR: return TransportError::SendFailure;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return TransportError::NameResolutionFailure;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return TransportError::ProxyNameResolutionFailure;
+    case CURLE_COULDNT_CONNECT:
+      return TransportError::ConnectFailure;
+    case CURLE_OPERATION_TIMEDOUT:
+      return TransportError::Timeout;
+    case CURLE_SEND_ERROR:
+      return TransportError::SendFailure;
     case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE: return TransportError::ReceiveFailure;
-    case CURLE_GOT_NOTHING: return TransportError::ConnectionClosed;
+    case CURLE_PARTIAL_FILE:
+      return TransportError::ReceiveFailure;
+    case CURLE_GOT_NOTHING:
+      return TransportError::ConnectionClosed;
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE: return TransportError::TrustFailure;
-    case CURLE_SSL_CONNECT_ERROR: return TransportError::SecureChannelFailure;
+    case CURLE_SSL_CACERT_BADFILE:
+      return TransportError::TrustFailure;
+    case CURLE_SSL_CONNECT_ERROR:
+      return TransportError::SecureChannelFailure;
     // The scheme was checked before the transfer, so this is an answer that is not HTTP/1.x.
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_HTTP2:
-    case CURLE_BAD_CONTENT_ENCODING: return TransportError::ServerProtocolViolation;
-    default: return TransportError::UnknownError;
+    case CURLE_BAD_CONTENT_ENCODING:
+      return TransportError::ServerProtocolViolation;
+    default:
+      return TransportError::UnknownError;
   }
 }
 
@@ -191,8 +203,10 @@ TransferResult PerformTransfer(const TransferRequest& request) {
     // An empty proxy switches off the environment's proxy variables as well.
     curl_easy_setopt(h, CURLOPT_PROXY, "");
   }
-  if (request.timeoutMs > 0) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeoutMs));
-  if (request.totalTimeoutMs > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeoutMs));
+  if (request.timeoutMs > 0)
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeoutMs));
+  if (request.totalTimeoutMs > 0)
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeoutMs));
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &context);
@@ -201,6 +215,7 @@ TransferResult PerformTransfer(const TransferRequest& request) {
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &context);
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 256L * 1024L);
 
   std::unique_ptr<curl_slist, ListDeleter> headers;
   auto addHeader = [&headers](const std::string& line) {
@@ -236,7 +251,8 @@ TransferResult PerformTransfer(const TransferRequest& request) {
   result.curlCode = code;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
   curl_off_t length = -1;
-  if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) result.contentLength = length;
+  if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+    result.contentLength = length;
   if (code != CURLE_OK) result.detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
   return result;
 }

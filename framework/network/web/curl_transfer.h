@@ -37,9 +37,9 @@ struct TransferRequest {
   // Bounds the whole transfer when > 0 (short service calls).
   int totalTimeoutMs = 0;
   Proxy proxy;
-  std::vector<std::string> headers;  // "Name: value" lines
-  std::string contentType;           // sent when not empty
-  const std::string* body = nullptr; // a request body held by the caller
+  std::vector<std::string> headers;   // "Name: value" lines
+  std::string contentType;            // sent when not empty
+  const std::string* body = nullptr;  // a request body held by the caller
   // A streamed request body of exactly uploadLength bytes; returns the bytes written to the buffer, 0 at
   // the end, or SIZE_MAX to abort the transfer.
   std::function<std::size_t(char* buffer, std::size_t size)> read;
@@ -53,13 +53,13 @@ struct TransferRequest {
 };
 
 struct TransferResult {
-  int curlCode = 0;        // CURLE_OK on success
-  bool canceled = false;   // ended through TransferRequest::cancel
-  bool stalled = false;    // nothing moved for timeoutMs
+  int curlCode = 0;       // CURLE_OK on success
+  bool canceled = false;  // ended through TransferRequest::cancel
+  bool stalled = false;   // nothing moved for timeoutMs
   bool writeRefused = false;
-  long status = 0;         // HTTP status of the final response, 0 without one
+  long status = 0;  // HTTP status of the final response, 0 without one
   std::int64_t contentLength = -1;
-  std::string detail;      // libcurl's own explanation of a failure
+  std::string detail;  // libcurl's own explanation of a failure
 
   bool Ok() const { return curlCode == 0; }
   // The transport error name of a failed transfer (Ok() false).

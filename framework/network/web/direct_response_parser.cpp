@@ -11,7 +11,8 @@ namespace {
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
   return text;
 }
 
@@ -36,10 +37,10 @@ std::int64_t ParseHexCount(std::string_view text) {
   if (text.empty() || text.size() > 15) return -1;
   std::int64_t value = 0;
   for (char c : text) {
-    const int digit = std::isdigit(static_cast<unsigned char>(c))  ? c - '0'
-                      : (c >= 'a' && c <= 'f')                     ? c - 'a' + 10
-                      : (c >= 'A' && c <= 'F')                     ? c - 'A' + 10
-                                                                   : -1;
+    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                      : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                  : -1;
     if (digit < 0) return -1;
     value = value * 16 + digit;
   }
@@ -70,7 +71,9 @@ DirectResponseParser::State DirectResponseParser::Feed(const char* data, std::si
     std::string rest = head_.substr(end + 4);
     head_.resize(end);
     if (ParseHeaderBlock() != State::Body) return state_;
-    return rest.empty() ? state_ : (chunked_ ? FeedChunked(rest.data(), rest.size()) : FeedBody(rest.data(), rest.size()));
+    return rest.empty()
+               ? state_
+               : (chunked_ ? FeedChunked(rest.data(), rest.size()) : FeedBody(rest.data(), rest.size()));
   }
   if (state_ == State::Body) return chunked_ ? FeedChunked(data, size) : FeedBody(data, size);
   return state_;

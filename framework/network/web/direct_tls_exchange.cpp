@@ -176,8 +176,8 @@ DirectExchangeResult Exchange(const std::string& url, const std::string& serverA
   if (SSL_connect(ssl.get()) != 1) {
     const long verify = SSL_get_verify_result(ssl.get());
     if (verify != X509_V_OK) {
-      throw std::runtime_error("certificate of '" + target.host + "' refused: " +
-                               X509_verify_cert_error_string(verify));
+      throw std::runtime_error("certificate of '" + target.host +
+                               "' refused: " + X509_verify_cert_error_string(verify));
     }
     throw std::runtime_error("TLS handshake with '" + target.host + "' failed: " + SslErrors());
   }

@@ -1,5 +1,6 @@
 #include "framework/network/web/http_download.h"
 
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +11,6 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-
-#include <curl/curl.h>
 
 #include "framework/network/web/curl_transfer.h"
 
@@ -170,7 +169,8 @@ void HTTPDownLoad::Download() {
   }
   // No length to resume against, or a file longer than the resource: start again from nothing.
   if (total < 0 || offset > total) {
-    if (!file.Truncate()) throw std::runtime_error("DownLoad failed for '" + savePath_ + "': cannot truncate");
+    if (!file.Truncate())
+      throw std::runtime_error("DownLoad failed for '" + savePath_ + "': cannot truncate");
     offset = 0;
   }
   const std::int64_t rangeFrom = offset;
@@ -190,10 +190,12 @@ void HTTPDownLoad::Download() {
       decided = true;
       if (response.status == 206) {
         const std::string* range = response.Find("content-range");
-        const auto [first, length] = range ? ParseContentRange(*range) : std::pair<std::int64_t, std::int64_t>{-1, -1};
+        const auto [first, length] =
+            range ? ParseContentRange(*range) : std::pair<std::int64_t, std::int64_t>{-1, -1};
         if (rangeFrom == 0 || first != rangeFrom || length != total) {
           refused = "DownLoad failed for '" + Url() + "': the range answer '" + (range ? *range : "") +
-                    "' does not continue at byte " + std::to_string(rangeFrom) + " of " + std::to_string(total);
+                    "' does not continue at byte " + std::to_string(rangeFrom) + " of " +
+                    std::to_string(total);
           return false;
         }
       } else if (response.status == 200 && offset > 0) {

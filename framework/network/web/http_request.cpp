@@ -23,7 +23,10 @@ std::string Upper(std::string text) {
 }  // namespace
 
 HTTPRequest::HTTPRequest(std::string url, std::string method, int timeout, Callback callback)
-    : url_(std::move(url)), method_(Upper(std::move(method))), timeout_(timeout), callback_(std::move(callback)) {}
+    : url_(std::move(url)),
+      method_(Upper(std::move(method))),
+      timeout_(timeout),
+      callback_(std::move(callback)) {}
 
 HTTPRequest::~HTTPRequest() = default;
 
@@ -136,7 +139,8 @@ void HTTPRequest::RunHttpsProxy() {
     if (method_ == "POST") body = postBuilder_;
     proxy = proxy_;
   }
-  const DirectExchangeResult result = DirectTlsExchange(url_, proxy.host, kDirectTlsPort, method_, body, timeout_);
+  const DirectExchangeResult result =
+      DirectTlsExchange(url_, proxy.host, kDirectTlsPort, method_, body, timeout_);
   CallBack(std::make_shared<HTTPResponse>(result.status, result.text));
 }
 

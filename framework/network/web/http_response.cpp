@@ -28,10 +28,13 @@ void HTTPResponse::SaveResponseToFile(const std::string& fileName) const {
   const fs::path dir = engine::Engine::Current().GetPaths().dataPath / "StreamingAssets";
   const fs::path target = dir / name;
   std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (ec) fail(ec.message());
   if (fs::is_directory(target, ec)) fail("it is a folder");
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   if (!out) fail("cannot open " + target.string());
-  out.write(reinterpret_cast<const char*>(responseBytes_->data()), static_cast<std::streamsize>(responseBytes_->size()));
+  out.write(reinterpret_cast<const char*>(responseBytes_->data()),
+            static_cast<std::streamsize>(responseBytes_->size()));
   out.close();
   if (!out) fail("cannot write " + target.string());
 }

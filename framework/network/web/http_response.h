@@ -11,7 +11,8 @@ namespace CorvaneFramework {
 class HTTPResponse {
  public:
   HTTPResponse() = default;
-  HTTPResponse(int statusCode, std::optional<std::string> error) : statusCode_(statusCode), error_(std::move(error)) {}
+  HTTPResponse(int statusCode, std::optional<std::string> error)
+      : statusCode_(statusCode), error_(std::move(error)) {}
   HTTPResponse(int statusCode, std::vector<std::uint8_t> body)
       : statusCode_(statusCode), responseBytes_(std::move(body)) {}
 
@@ -24,9 +25,10 @@ class HTTPResponse {
 
   // The body as text, or none without body bytes.
   std::optional<std::string> GetResponseText() const;
-  // Writes the body to `fileName` inside "<application data path>/StreamingAssets", creating or truncating
-  // it; does nothing without body bytes. A name that is absolute or climbs out with ".." is refused, and a
-  // failed write raises an error, both as "SaveResponseToFile failed for '<name>': <reason>".
+  // Writes the body to `fileName` inside "<application data path>/StreamingAssets" (made when missing),
+  // creating or truncating it; does nothing without body bytes. A name that is absolute or climbs out with
+  // ".." is refused, and a failed write raises an error, both as "SaveResponseToFile failed for '<name>':
+  // <reason>".
   void SaveResponseToFile(const std::string& fileName) const;
 
  private:

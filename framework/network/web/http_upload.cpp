@@ -7,7 +7,8 @@
 
 namespace CorvaneFramework {
 
-HTTPUpload::HTTPUpload(std::string url, std::string fileName, std::string filePath, int timeout, Callback callback)
+HTTPUpload::HTTPUpload(std::string url, std::string fileName, std::string filePath, int timeout,
+                       Callback callback)
     : ProgressTask(std::move(url), timeout, std::move(callback)),
       fileName_(std::move(fileName)),
       filePath_(std::move(filePath)) {}
@@ -15,7 +16,8 @@ HTTPUpload::HTTPUpload(std::string url, std::string fileName, std::string filePa
 void HTTPUpload::AddPostData(const std::string& key, const std::string& value) {
   std::lock_guard lock(textLock_);
   for (const auto& field : paramsMap_) {
-    if (field.first == key) throw std::runtime_error("AddPostData failed for '" + key + "': the key is already present");
+    if (field.first == key)
+      throw std::runtime_error("AddPostData failed for '" + key + "': the key is already present");
   }
   paramsMap_.emplace_back(key, value);
 }
@@ -56,7 +58,8 @@ void HTTPUpload::Run() {
   spec.proxy = GetProxy();
   spec.started = [this](std::int64_t length) { SetTotalLength(length); };
   spec.progress = [this](std::int64_t sent, std::int64_t length) {
-    SetProgress(length == 0 ? 1.0f : static_cast<float>(static_cast<double>(sent) / static_cast<double>(length)));
+    SetProgress(length == 0 ? 1.0f
+                            : static_cast<float>(static_cast<double>(sent) / static_cast<double>(length)));
   };
   UploadOutcome outcome;
   try {

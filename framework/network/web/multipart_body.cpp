@@ -1,9 +1,9 @@
 #include "framework/network/web/multipart_body.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <ctime>
-
-#include <fmt/format.h>
 
 namespace CorvaneFramework {
 
@@ -13,10 +13,17 @@ std::string Quoted(const std::string& name) {
   std::string out = "\"";
   for (char c : name) {
     switch (c) {
-      case '"': out += "%22"; break;
-      case '\r': out += "%0D"; break;
-      case '\n': out += "%0A"; break;
-      default: out += c;
+      case '"':
+        out += "%22";
+        break;
+      case '\r':
+        out += "%0D";
+        break;
+      case '\n':
+        out += "%0A";
+        break;
+      default:
+        out += c;
     }
   }
   return out + "\"";
@@ -44,7 +51,8 @@ MultipartBody BuildMultipartBody(const ParamList& fields, const std::string& fil
   const std::string delimiter = "--" + boundary + "\r\n";
   body.head = delimiter;
   for (const auto& [key, value] : fields) {
-    body.head += "Content-Disposition: form-data; name=" + Quoted(key) + "\r\n\r\n" + value + "\r\n" + delimiter;
+    body.head +=
+        "Content-Disposition: form-data; name=" + Quoted(key) + "\r\n\r\n" + value + "\r\n" + delimiter;
   }
   body.head += "Content-Disposition: form-data; name=\"fileName\"; filename=" + Quoted(fileName) +
                "\r\nContent-Type: application/octet-stream\r\n\r\n";

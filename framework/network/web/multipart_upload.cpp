@@ -23,8 +23,8 @@ UploadOutcome SendMultipartFile(const UploadSpec& spec) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(spec.filePath, ec);
   if (!file || ec || std::filesystem::is_directory(spec.filePath)) {
-    outcome.failure = "UpLoad failed for '" + spec.filePath + "': " +
-                      (ec ? ec.message() : std::string(std::strerror(errno)));
+    outcome.failure = "UpLoad failed for '" + spec.filePath +
+                      "': " + (ec ? ec.message() : std::string(std::strerror(errno)));
     return outcome;
   }
   const std::int64_t fileLength = static_cast<std::int64_t>(size);
@@ -51,8 +51,9 @@ UploadOutcome SendMultipartFile(const UploadSpec& spec) {
       return n;
     }
     if (fileSent < fileLength) {
-      const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(
-          static_cast<std::int64_t>(std::min<std::size_t>(room, 4096)), fileLength - fileSent));
+      // As much as the transfer's buffer takes at once: small reads cost more than the sending itself.
+      const std::size_t want = static_cast<std::size_t>(
+          std::min<std::int64_t>(static_cast<std::int64_t>(room), fileLength - fileSent));
       const std::size_t n = std::fread(buffer, 1, want, file.get());
       if (n == 0) {
         outcome.failure = "UpLoad failed for '" + spec.filePath + "': the file shrank to " +

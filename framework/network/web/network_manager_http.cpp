@@ -2,9 +2,8 @@
 // resolution over HTTP.
 #include <map>
 #include <mutex>
-#include <utility>
-
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "framework/log/log.h"
 #include "framework/network/socket/network_manager.h"
@@ -54,7 +53,8 @@ std::string AskNameService(const std::string& aliUrl, const std::string& host) {
   };
   const TransferResult result = PerformTransfer(request);
   if (!result.Ok()) throw std::runtime_error(std::string(result.ErrorName()) + ": " + result.detail);
-  if (result.status != 200) throw std::runtime_error("the name service answered " + std::to_string(result.status));
+  if (result.status != 200)
+    throw std::runtime_error("the name service answered " + std::to_string(result.status));
   const nlohmann::json answer = nlohmann::json::parse(body);
   if (!answer.is_object() || !answer.contains("ips") || !answer["ips"].is_array()) {
     throw std::runtime_error("the answer has no \"ips\" array");
@@ -101,13 +101,15 @@ std::string NetworkManager::startHttpDNS(const std::string& oldUrl, const std::s
   }
 }
 
-std::shared_ptr<HTTPRequest> NetworkManager::CreateHTTPRequest(const std::string& url, const std::string& method,
+std::shared_ptr<HTTPRequest> NetworkManager::CreateHTTPRequest(const std::string& url,
+                                                               const std::string& method,
                                                                bridge::LuaFunction callback, int timeout) {
   EnsureHttpGlobalInit();
   return std::make_shared<HTTPRequest>(url, method, timeout, LuaResponseHandler(std::move(callback)));
 }
 
-std::shared_ptr<HTTPRequest> NetworkManager::CreateHTTPRequest(const std::string& url, const std::string& method,
+std::shared_ptr<HTTPRequest> NetworkManager::CreateHTTPRequest(const std::string& url,
+                                                               const std::string& method,
                                                                bridge::LuaFunction callback, bool useHttpDNS,
                                                                const std::string& aliUrl, int timeout) {
   auto request = CreateHTTPRequest(url, method, std::move(callback), timeout);
@@ -121,12 +123,14 @@ std::shared_ptr<HTTPRequest> NetworkManager::CreateHTTPRequest(const std::string
 
 std::shared_ptr<HTTPDownLoad> NetworkManager::CreateDownLoadFileRequest(const std::string& url,
                                                                         const std::string& savePath,
-                                                                        bridge::LuaFunction callback, int timeout) {
+                                                                        bridge::LuaFunction callback,
+                                                                        int timeout) {
   EnsureHttpGlobalInit();
   return std::make_shared<HTTPDownLoad>(url, savePath, timeout, LuaPlainHandler(std::move(callback)));
 }
 
-std::shared_ptr<HTTPDownLoad> NetworkManager::DownLoadFile(const std::string& url, const std::string& savePath,
+std::shared_ptr<HTTPDownLoad> NetworkManager::DownLoadFile(const std::string& url,
+                                                           const std::string& savePath,
                                                            bridge::LuaFunction callback, int timeout) {
   auto task = CreateDownLoadFileRequest(url, savePath, std::move(callback), timeout);
   task->Start();
@@ -136,14 +140,15 @@ std::shared_ptr<HTTPDownLoad> NetworkManager::DownLoadFile(const std::string& ur
 std::shared_ptr<HTTPUpload> NetworkManager::CreateUploadFileRequest(const std::string& url,
                                                                     const std::string& fileName,
                                                                     const std::string& filePath,
-                                                                    bridge::LuaFunction callback, int timeout) {
+                                                                    bridge::LuaFunction callback,
+                                                                    int timeout) {
   EnsureHttpGlobalInit();
   return std::make_shared<HTTPUpload>(url, fileName, filePath, timeout, LuaPlainHandler(std::move(callback)));
 }
 
 std::shared_ptr<HTTPUpload> NetworkManager::UploadFile(const std::string& url, const std::string& fileName,
-                                                       const std::string& filePath, bridge::LuaFunction callback,
-                                                       int timeout) {
+                                                       const std::string& filePath,
+                                                       bridge::LuaFunction callback, int timeout) {
   auto task = CreateUploadFileRequest(url, fileName, filePath, std::move(callback), timeout);
   task->Start();
   return task;

@@ -51,7 +51,7 @@ class ProgressTask : public AsyncTask {
  private:
   const std::string url_;
   const int timeout_;
-  Callback callback_;  // main thread only: set at creation, moved into the pump at Start
+  Callback callback_;        // main thread only: set at creation, moved into the pump at Start
   mutable std::mutex lock_;  // guards error_ and proxy_
   std::string error_;
   Proxy proxy_;

@@ -21,7 +21,8 @@ namespace {
 
 void RegisterRequest(bridge::Binder& binder) {
   binder.Class<HTTPRequest, AsyncTask>("CorvaneFramework.HTTPRequest")
-      .Factory([](const std::string& url, const std::string& method, int timeout, bridge::LuaFunction callback) {
+      .Factory([](const std::string& url, const std::string& method, int timeout,
+                  bridge::LuaFunction callback) {
         return std::make_shared<HTTPRequest>(url, method, timeout, LuaResponseHandler(std::move(callback)));
       })
       .Method("SetPostData", &HTTPRequest::SetPostData)
@@ -64,7 +65,8 @@ void TaskState(bridge::ClassBuilder<Task>& cls) {
 void RegisterTransfers(bridge::Binder& binder) {
   auto download = binder.Class<HTTPDownLoad, AsyncTask>("CorvaneFramework.HTTPDownLoad");
   download
-      .Factory([](const std::string& url, const std::string& savePath, int timeout, bridge::LuaFunction callback) {
+      .Factory([](const std::string& url, const std::string& savePath, int timeout,
+                  bridge::LuaFunction callback) {
         return std::make_shared<HTTPDownLoad>(url, savePath, timeout, LuaPlainHandler(std::move(callback)));
       })
       .Method("GetDownLoadFileSize", &HTTPDownLoad::GetDownLoadFileSize);
@@ -72,9 +74,10 @@ void RegisterTransfers(bridge::Binder& binder) {
 
   auto upload = binder.Class<HTTPUpload, AsyncTask>("CorvaneFramework.HTTPUpload");
   upload
-      .Factory([](const std::string& url, const std::string& fileName, const std::string& filePath, int timeout,
-                  bridge::LuaFunction callback) {
-        return std::make_shared<HTTPUpload>(url, fileName, filePath, timeout, LuaPlainHandler(std::move(callback)));
+      .Factory([](const std::string& url, const std::string& fileName, const std::string& filePath,
+                  int timeout, bridge::LuaFunction callback) {
+        return std::make_shared<HTTPUpload>(url, fileName, filePath, timeout,
+                                            LuaPlainHandler(std::move(callback)));
       })
       .Method("AddPostData", &HTTPUpload::AddPostData)
       .Property("ResponseText", &HTTPUpload::ResponseText, &HTTPUpload::SetResponseText);
@@ -84,9 +87,8 @@ void RegisterTransfers(bridge::Binder& binder) {
 void RegisterManager(bridge::Binder& binder) {
   using Plain = std::shared_ptr<HTTPRequest> (NetworkManager::*)(const std::string&, const std::string&,
                                                                  bridge::LuaFunction, int);
-  using WithDns = std::shared_ptr<HTTPRequest> (NetworkManager::*)(const std::string&, const std::string&,
-                                                                   bridge::LuaFunction, bool, const std::string&,
-                                                                   int);
+  using WithDns = std::shared_ptr<HTTPRequest> (NetworkManager::*)(
+      const std::string&, const std::string&, bridge::LuaFunction, bool, const std::string&, int);
   // The manager's class may already carry the socket members; these join it.
   binder.Class<NetworkManager, CorvaneManager>("CorvaneFramework.NetworkManager")
       .Method("CreateHTTPRequest", static_cast<Plain>(&NetworkManager::CreateHTTPRequest))

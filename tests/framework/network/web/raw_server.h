@@ -38,7 +38,9 @@ class RawServer {
   ~RawServer();
 
   int Port() const { return port_; }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
   std::vector<RawRequest> Requests() const;
   const std::atomic<bool>& Stopping() const { return stopping_; }
 

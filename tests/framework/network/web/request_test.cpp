@@ -34,12 +34,13 @@ struct Outcome {
 Outcome Complete(const std::string& url, const std::string& method, int timeout,
                  const std::function<void(HTTPRequest&)>& configure = {}) {
   auto outcome = std::make_shared<Outcome>();
-  auto request = std::make_shared<HTTPRequest>(url, method, timeout, [outcome](std::shared_ptr<HTTPResponse> r) {
-    ++outcome->calls;
-    outcome->status = r->StatusCode();
-    outcome->error = r->Error();
-    outcome->text = r->GetResponseText();
-  });
+  auto request =
+      std::make_shared<HTTPRequest>(url, method, timeout, [outcome](std::shared_ptr<HTTPResponse> r) {
+        ++outcome->calls;
+        outcome->status = r->StatusCode();
+        outcome->error = r->Error();
+        outcome->text = r->GetResponseText();
+      });
   if (configure) configure(*request);
   request->Start();
   EXPECT_TRUE(PumpUntil([&] { return outcome->calls > 0; })) << url;
@@ -48,9 +49,11 @@ Outcome Complete(const std::string& url, const std::string& method, int timeout,
   return *outcome;
 }
 
-std::string Answer(int status, const std::string& reason, const std::string& body, const std::string& extra = "") {
-  return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\n" + extra + "Connection: close\r\n\r\n" + body;
+std::string Answer(int status, const std::string& reason, const std::string& body,
+                   const std::string& extra = "") {
+  return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra + "Connection: close\r\n\r\n" +
+         body;
 }
 
 class FileServerTest : public ::testing::Test {
@@ -76,7 +79,8 @@ TEST_F(FileServerTest, OutcomesOfNormalRequests) {
       {server.Base() + "/missing", "GET", 404, "ProtocolError", std::nullopt},
       {server.Base() + "/../etc/passwd", "GET", 404, "ProtocolError", std::nullopt},
       {noContent.Url("/x"), "GET", 204, "", std::nullopt},
-      {"http://127.0.0.1:" + std::to_string(web_test::ClosedPort()) + "/x", "GET", -1, "ConnectFailure", std::nullopt},
+      {"http://127.0.0.1:" + std::to_string(web_test::ClosedPort()) + "/x", "GET", -1, "ConnectFailure",
+       std::nullopt},
   };
   for (const Case& c : cases) {
     const Outcome o = Complete(c.url, c.method, 5000);
@@ -147,14 +151,31 @@ TEST(HttpRequestTest, BrokenAnswersEndInAnErrorName) {
   }
 }
 
+TEST_F(FileServerTest, RedirectsAreFollowedOnlyToHttp) {
+  corvane::http_server::FileServer server({temp_.path(), "", "", {}});
+  ASSERT_GT(server.Start(), 0);
+  RawServer redirect([&](const RawRequest& r, RawConnection& c) {
+    const std::string to =
+        r.Line().find("/local") != std::string::npos ? "file:///etc/passwd" : server.Base() + "/hello.txt";
+    c.Send("HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n");
+  });
+  const Outcome followed = Complete(redirect.Url("/web"), "GET", 5000);
+  EXPECT_EQ(followed.status, 200);
+  EXPECT_EQ(followed.text, "hello");
+  const Outcome refused = Complete(redirect.Url("/local"), "GET", 5000);
+  EXPECT_EQ(refused.status, -1);
+  EXPECT_EQ(refused.text, std::nullopt);
+}
+
 TEST(HttpRequestTest, CloseCancelsARunningRequest) {
   RawServer stall([&](const RawRequest&, RawConnection& c) { c.Hold(stall.Stopping()); });
   auto outcome = std::make_shared<Outcome>();
-  auto request = std::make_shared<HTTPRequest>(stall.Url("/"), "GET", 0, [outcome](std::shared_ptr<HTTPResponse> r) {
-    ++outcome->calls;
-    outcome->status = r->StatusCode();
-    outcome->error = r->Error();
-  });
+  auto request =
+      std::make_shared<HTTPRequest>(stall.Url("/"), "GET", 0, [outcome](std::shared_ptr<HTTPResponse> r) {
+        ++outcome->calls;
+        outcome->status = r->StatusCode();
+        outcome->error = r->Error();
+      });
   request->Start();
   ASSERT_TRUE(PumpUntil([&] { return stall.Requests().size() == 1; }));
   request->Start();  // refused while running
@@ -222,7 +243,8 @@ TEST_F(HttpsTest, CertificatesAreCheckedAgainstTheTestCaAndTheHost) {
 TEST(DirectExchangeTest, ARawTcpPeerThatNeverAnswersTimesOut) {
   RawServer stall([&](const RawRequest&, RawConnection& c) { c.Hold(stall.Stopping()); });
   // A plain TCP peer that never starts TLS: the handshake waits, and the timeout ends it.
-  const DirectExchangeResult r = DirectTlsExchange("https://localhost/", "127.0.0.1", stall.Port(), "GET", "", 300);
+  const DirectExchangeResult r =
+      DirectTlsExchange("https://localhost/", "127.0.0.1", stall.Port(), "GET", "", 300);
   EXPECT_EQ(r.status, -1);
   EXPECT_FALSE(r.text.empty());
 }
@@ -247,18 +269,15 @@ TEST(HttpDnsTest, AnswersAreCheckedAndCached) {
   struct Case {
     std::string url, ip;
   } cases[] = {
-      {"http://good.example/x", "10.1.2.3"},   {"https://v6.example/x", "::1"},
-      {"http://empty.example/x", ""},          {"http://number.example/x", ""},
-      {"http://text.example/x", ""},           {"http://name.example/x", ""},
-      {"http://slow.example/x", ""},           {"http://plain.example/x", ""},
-      {"good.example", ""},
+      {"http://good.example/x", "10.1.2.3"}, {"https://v6.example/x", "::1"}, {"http://empty.example/x", ""},
+      {"http://number.example/x", ""},       {"http://text.example/x", ""},   {"http://name.example/x", ""},
+      {"http://slow.example/x", ""},         {"http://plain.example/x", ""},  {"good.example", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(NetworkManager::startHttpDNS(c.url, service), c.ip) << c.url;
   EXPECT_EQ(NetworkManager::startHttpDNS("http://good.example/x", ""), "");
   const std::size_t asked = names.Requests().size();
   EXPECT_EQ(NetworkManager::startHttpDNS("http://good.example/other", service), "10.1.2.3");
   EXPECT_EQ(names.Requests().size(), asked) << "a cached host is not asked again";
-
 }
 
 }  // namespace

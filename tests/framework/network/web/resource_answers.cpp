@@ -8,7 +8,8 @@ std::string Resource() {
   return bytes;
 }
 
-void ServeResource(RangeAnswer mode, const RawRequest& request, RawConnection& c, const std::atomic<bool>& stopping) {
+void ServeResource(RangeAnswer mode, const RawRequest& request, RawConnection& c,
+                   const std::atomic<bool>& stopping) {
   const std::string resource = Resource();
   const bool head = request.Line().starts_with("HEAD");
   if (mode == RangeAnswer::NoLength) {
@@ -22,9 +23,10 @@ void ServeResource(RangeAnswer mode, const RawRequest& request, RawConnection& c
   const std::string range = request.Header("Range");
   if (!range.empty()) from = std::stol(range.substr(6));
   auto partial = [&](long start, long total, const std::string& body) {
-    c.Send("HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(body.size()) + "\r\nContent-Range: bytes " +
-           std::to_string(start) + "-" + std::to_string(start + static_cast<long>(body.size()) - 1) + "/" +
-           std::to_string(total) + "\r\n\r\n" + body);
+    c.Send("HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nContent-Range: bytes " + std::to_string(start) + "-" +
+           std::to_string(start + static_cast<long>(body.size()) - 1) + "/" + std::to_string(total) +
+           "\r\n\r\n" + body);
   };
   switch (mode) {
     case RangeAnswer::Correct:
@@ -39,11 +41,13 @@ void ServeResource(RangeAnswer mode, const RawRequest& request, RawConnection& c
     case RangeAnswer::NotSatisfiable:
       return void(c.Send("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n\r\n"));
     case RangeAnswer::CutShort:
-      return void(c.Send("HTTP/1.1 206 Partial Content\r\nContent-Length: 700\r\nContent-Range: bytes 300-999/1000\r\n\r\n" +
-                         resource.substr(300, 100)));
+      return void(c.Send(
+          "HTTP/1.1 206 Partial Content\r\nContent-Length: 700\r\nContent-Range: bytes 300-999/1000\r\n\r\n" +
+          resource.substr(300, 100)));
     case RangeAnswer::Stall:
-      c.Send("HTTP/1.1 206 Partial Content\r\nContent-Length: 700\r\nContent-Range: bytes 300-999/1000\r\n\r\n" +
-             resource.substr(300, 100));
+      c.Send(
+          "HTTP/1.1 206 Partial Content\r\nContent-Length: 700\r\nContent-Range: bytes 300-999/1000\r\n\r\n" +
+          resource.substr(300, 100));
       return c.Hold(stopping);
     case RangeAnswer::NoLength:
       return;

@@ -14,6 +14,7 @@ std::string Resource();
 // How the scripted server answers a GET with a range (a HEAD always gets the length, except NoLength).
 enum class RangeAnswer { Correct, Whole, WrongStart, WrongTotal, NotSatisfiable, CutShort, Stall, NoLength };
 
-void ServeResource(RangeAnswer mode, const RawRequest& request, RawConnection& c, const std::atomic<bool>& stopping);
+void ServeResource(RangeAnswer mode, const RawRequest& request, RawConnection& c,
+                   const std::atomic<bool>& stopping);
 
 }  // namespace web_test

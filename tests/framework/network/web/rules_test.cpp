@@ -53,9 +53,9 @@ TEST(HttpRulesTest, StatusNamesWithoutSpacesOrTheNumber) {
   struct Case {
     long code;
     std::string name;
-  } cases[] = {{201, "Created"},      {202, "Accepted"},       {203, "NonAuthoritativeInformation"},
-               {204, "NoContent"},    {205, "ResetContent"},   {206, "PartialContent"},
-               {304, "NotModified"},  {299, "299"},            {404, "NotFound"}};
+  } cases[] = {{201, "Created"},     {202, "Accepted"},     {203, "NonAuthoritativeInformation"},
+               {204, "NoContent"},   {205, "ResetContent"}, {206, "PartialContent"},
+               {304, "NotModified"}, {299, "299"},          {404, "NotFound"}};
   for (const Case& c : cases) EXPECT_EQ(StatusName(c.code), c.name) << c.code;
 }
 
@@ -111,7 +111,8 @@ TEST(DirectExchangeTest, RequestBytes) {
   EXPECT_EQ(DirectRequestBytes("https://api.example.org/p", "POST", "a=1"),
             "POST https://api.example.org/p HTTP/1.1\r\nHost: api.example.org\r\n"
             "Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\nContent-Length: 3\r\n\r\na=1");
-  EXPECT_EQ(DirectRequestBytes("https://h:8443", "POST", ""), "POST https://h:8443/ HTTP/1.1\r\nHost: h\r\n\r\n");
+  EXPECT_EQ(DirectRequestBytes("https://h:8443", "POST", ""),
+            "POST https://h:8443/ HTTP/1.1\r\nHost: h\r\n\r\n");
 }
 
 struct ParseCase {
@@ -135,16 +136,18 @@ TEST(DirectResponseParserTest, ResponsesInReadsOfEverySize) {
   const std::string big(5000, 'x');
   const ParseCase cases[] = {
       {"plain", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", State::Done, 200, "hello"},
-      {"name in any case, padded value", "HTTP/1.1 200 OK\r\ncontent-length:   5  \r\n\r\nhello", State::Done, 200,
-       "hello"},
+      {"name in any case, padded value", "HTTP/1.1 200 OK\r\ncontent-length:   5  \r\n\r\nhello", State::Done,
+       200, "hello"},
       {"reason's first word", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", State::Done, 404, "Not"},
       {"no reason", "HTTP/1.1 503\r\nContent-Length: 0\r\n\r\n", State::Done, 503, ""},
       {"longer than a read", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + big, State::Done, 200, big},
-      {"extra bytes after the body", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhello", State::Done, 200, "he"},
-      {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=1\r\nhello\r\n1\r\n!\r\n0\r\nT: 1\r\n\r\n",
+      {"extra bytes after the body", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhello", State::Done, 200,
+       "he"},
+      {"chunked",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=1\r\nhello\r\n1\r\n!\r\n0\r\nT: 1\r\n\r\n",
        State::Done, 200, "hello!"},
-      {"a character split across reads", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n\xe4\xb8\xad!", State::Done, 200,
-       "\xe4\xb8\xad!"},
+      {"a character split across reads", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n\xe4\xb8\xad!",
+       State::Done, 200, "\xe4\xb8\xad!"},
       {"no content length", "HTTP/1.1 200 OK\r\n\r\nhello", State::Failed, -1, "no Content-Length header"},
       {"204 needs none", "HTTP/1.1 204 No Content\r\n\r\n", State::Done, 204, "No"},
       {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", State::Failed, -1,
@@ -170,7 +173,8 @@ TEST(DirectResponseParserTest, ResponsesInReadsOfEverySize) {
         continue;
       }
       EXPECT_EQ(parser.status(), c.status) << c.name;
-      EXPECT_EQ(c.status == 200 ? parser.body() : parser.reason(), c.reasonOrBody) << c.name << " step " << step;
+      EXPECT_EQ(c.status == 200 ? parser.body() : parser.reason(), c.reasonOrBody)
+          << c.name << " step " << step;
     }
   }
 }

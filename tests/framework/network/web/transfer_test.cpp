@@ -24,10 +24,10 @@ using namespace CorvaneFramework;
 using corvane_test::ReadText;
 using corvane_test::WriteText;
 using web_test::PumpUntil;
+using web_test::RangeAnswer;
 using web_test::RawConnection;
 using web_test::RawRequest;
 using web_test::RawServer;
-using web_test::RangeAnswer;
 using web_test::Resource;
 using web_test::ServeResource;
 
@@ -54,7 +54,8 @@ Calls Drive(const std::shared_ptr<Task>& task, const std::shared_ptr<Calls>& run
 }
 
 template <class Task>
-std::shared_ptr<Calls> Counter(std::shared_ptr<Task>& holder, std::function<std::shared_ptr<Task>(ProgressTask::Callback)> make) {
+std::shared_ptr<Calls> Counter(std::shared_ptr<Task>& holder,
+                               std::function<std::shared_ptr<Task>(ProgressTask::Callback)> make) {
   auto run = std::make_shared<Calls>();
   std::weak_ptr<Calls> weak = run;
   holder = make([weak, &holder] {
@@ -97,15 +98,16 @@ TEST_F(DownloadTest, ResumeKeepsExactlyTheServersBytes) {
        "bytes=300-"},
       {"206 of another total", RangeAnswer::WrongTotal, resource.substr(0, 300), -1, 206,
        "does not continue at byte 300 of 1000", resource.substr(0, 300), "bytes=300-"},
-      {"416", RangeAnswer::NotSatisfiable, resource.substr(0, 300), -1, 416, "ProtocolError", resource.substr(0, 300),
-       "bytes=300-"},
+      {"416", RangeAnswer::NotSatisfiable, resource.substr(0, 300), -1, 416, "ProtocolError",
+       resource.substr(0, 300), "bytes=300-"},
       {"longer than the resource", RangeAnswer::Correct, resource + "tail", 1, 200, "", resource, ""},
-      {"body ends early", RangeAnswer::CutShort, resource.substr(0, 300), -1, -1, "file not download compelete",
-       resource.substr(0, 400), "bytes=300-"},
+      {"body ends early", RangeAnswer::CutShort, resource.substr(0, 300), -1, -1,
+       "file not download compelete", resource.substr(0, 400), "bytes=300-"},
       {"no length", RangeAnswer::NoLength, "old", 1, 200, "", resource, ""},
   };
   for (const Case& c : cases) {
-    RawServer server([&](const RawRequest& r, RawConnection& conn) { ServeResource(c.mode, r, conn, server.Stopping()); });
+    RawServer server(
+        [&](const RawRequest& r, RawConnection& conn) { ServeResource(c.mode, r, conn, server.Stopping()); });
     WriteText(dir_ / "file.bin", c.before);
     auto run = Make(server.Url("/res"));
     const Calls done = Drive(task_, run);
@@ -127,7 +129,9 @@ TEST_F(DownloadTest, ResumeKeepsExactlyTheServersBytes) {
 }
 
 TEST_F(DownloadTest, ACompleteFileAsksOnlyForTheSize) {
-  RawServer server([&](const RawRequest& r, RawConnection& c) { ServeResource(RangeAnswer::Correct, r, c, server.Stopping()); });
+  RawServer server([&](const RawRequest& r, RawConnection& c) {
+    ServeResource(RangeAnswer::Correct, r, c, server.Stopping());
+  });
   WriteText(dir_ / "file.bin", Resource());
   auto run = Make(server.Url("/res"));
   EXPECT_EQ(Drive(task_, run).lastStatus, 1);
@@ -136,14 +140,17 @@ TEST_F(DownloadTest, ACompleteFileAsksOnlyForTheSize) {
 }
 
 TEST_F(DownloadTest, FailuresAndTheirCodes) {
-  RawServer stall([&](const RawRequest& r, RawConnection& c) { ServeResource(RangeAnswer::Stall, r, c, stall.Stopping()); });
+  RawServer stall([&](const RawRequest& r, RawConnection& c) {
+    ServeResource(RangeAnswer::Stall, r, c, stall.Stopping());
+  });
   struct Case {
     const char* name;
     std::string url;
     int httpStatusCode;
     std::string error;
   } cases[] = {
-      {"closed port", "http://127.0.0.1:" + std::to_string(web_test::ClosedPort()) + "/x", 502, "ConnectFailure"},
+      {"closed port", "http://127.0.0.1:" + std::to_string(web_test::ClosedPort()) + "/x", 502,
+       "ConnectFailure"},
       {"stall mid-body", stall.Url("/res"), 408, "Timeout"},
   };
   for (const Case& c : cases) {
@@ -160,7 +167,9 @@ TEST_F(DownloadTest, FailuresAndTheirCodes) {
 
 TEST_F(DownloadTest, SavePathThatIsAFolderFails) {
   fs::create_directories(dir_ / "file.bin");
-  RawServer server([&](const RawRequest& r, RawConnection& c) { ServeResource(RangeAnswer::Correct, r, c, server.Stopping()); });
+  RawServer server([&](const RawRequest& r, RawConnection& c) {
+    ServeResource(RangeAnswer::Correct, r, c, server.Stopping());
+  });
   auto run = Make(server.Url("/res"));
   EXPECT_EQ(Drive(task_, run).lastStatus, -1);
   EXPECT_EQ(task_->HttpStatusCode(), -1);
@@ -168,16 +177,20 @@ TEST_F(DownloadTest, SavePathThatIsAFolderFails) {
 }
 
 TEST_F(DownloadTest, CloseStopsAndTheNextRunResumes) {
-  RawServer stall([&](const RawRequest& r, RawConnection& c) { ServeResource(RangeAnswer::Stall, r, c, stall.Stopping()); });
+  RawServer stall([&](const RawRequest& r, RawConnection& c) {
+    ServeResource(RangeAnswer::Stall, r, c, stall.Stopping());
+  });
   WriteText(dir_ / "file.bin", Resource().substr(0, 300));
   auto run = Make(stall.Url("/res"), 0);
   task_->Start();
   ASSERT_TRUE(PumpUntil([&] { return fs::file_size(dir_ / "file.bin") == 400; }));
   // A second download into the same file while the first runs is refused.
-  auto second = std::make_shared<HTTPDownLoad>(stall.Url("/res"), (dir_ / "." / "file.bin").string(), 0, nullptr);
+  auto second =
+      std::make_shared<HTTPDownLoad>(stall.Url("/res"), (dir_ / "." / "file.bin").string(), 0, nullptr);
   second->Start();
   EXPECT_EQ(second->Status(), -1);
-  EXPECT_EQ(second->Error(), "DownLoad failed for '" + (dir_ / "." / "file.bin").string() + "': already downloading");
+  EXPECT_EQ(second->Error(),
+            "DownLoad failed for '" + (dir_ / "." / "file.bin").string() + "': already downloading");
   task_->Close();
   ASSERT_TRUE(PumpUntil([&] { return run->lastStatus != 0; }));
   web_test::SettleTasks();
@@ -185,7 +198,9 @@ TEST_F(DownloadTest, CloseStopsAndTheNextRunResumes) {
   EXPECT_EQ(task_->HttpStatusCode(), -1);
   EXPECT_EQ(task_->Error(), "file not download compelete");
 
-  RawServer good([&](const RawRequest& r, RawConnection& c) { ServeResource(RangeAnswer::Correct, r, c, good.Stopping()); });
+  RawServer good([&](const RawRequest& r, RawConnection& c) {
+    ServeResource(RangeAnswer::Correct, r, c, good.Stopping());
+  });
   auto again = Make(good.Url("/res"));
   EXPECT_EQ(Drive(task_, again).lastStatus, 1);
   EXPECT_EQ(good.Requests().at(1).Header("Range"), "bytes=400-");
@@ -193,11 +208,16 @@ TEST_F(DownloadTest, CloseStopsAndTheNextRunResumes) {
 }
 
 TEST_F(DownloadTest, SizeQuery) {
-  RawServer server([&](const RawRequest& r, RawConnection& c) { ServeResource(RangeAnswer::Correct, r, c, server.Stopping()); });
-  RawServer noLength([&](const RawRequest& r, RawConnection& c) { ServeResource(RangeAnswer::NoLength, r, c, noLength.Stopping()); });
+  RawServer server([&](const RawRequest& r, RawConnection& c) {
+    ServeResource(RangeAnswer::Correct, r, c, server.Stopping());
+  });
+  RawServer noLength([&](const RawRequest& r, RawConnection& c) {
+    ServeResource(RangeAnswer::NoLength, r, c, noLength.Stopping());
+  });
   EXPECT_EQ(HTTPDownLoad(server.Url("/r"), "x", 1000, nullptr).GetDownLoadFileSize(), 1000);
   EXPECT_EQ(HTTPDownLoad(noLength.Url("/r"), "x", 1000, nullptr).GetDownLoadFileSize(), -1);
-  HTTPDownLoad closed("http://127.0.0.1:" + std::to_string(web_test::ClosedPort()) + "/r", "x", 1000, nullptr);
+  HTTPDownLoad closed("http://127.0.0.1:" + std::to_string(web_test::ClosedPort()) + "/r", "x", 1000,
+                      nullptr);
   EXPECT_THROW(closed.GetDownLoadFileSize(), std::runtime_error);
 }
 
@@ -213,9 +233,8 @@ class UploadTest : public ::testing::Test {
 };
 
 TEST_F(UploadTest, BodyIsExactlyTheFormAndTheFile) {
-  RawServer server([](const RawRequest&, RawConnection& c) {
-    c.Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-  });
+  RawServer server(
+      [](const RawRequest&, RawConnection& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); });
   WriteText(dir_ / "f.bin", std::string("\x00\x01payload", 9));
   auto run = Make(server.Url("/up"), (dir_ / "f.bin").string());
   task_->AddPostData("user", "bob");
@@ -229,12 +248,14 @@ TEST_F(UploadTest, BodyIsExactlyTheFormAndTheFile) {
   const RawRequest request = server.Requests().at(0);
   std::smatch match;
   const std::string type = request.Header("Content-Type");
-  ASSERT_TRUE(std::regex_match(type, match, std::regex("multipart/form-data; boundary=(----[0-9a-f]+)"))) << type;
+  ASSERT_TRUE(std::regex_match(type, match, std::regex("multipart/form-data; boundary=(----[0-9a-f]+)")))
+      << type;
   const std::string b = match[1];
-  EXPECT_EQ(request.body, "--" + b + "\r\nContent-Disposition: form-data; name=\"user\"\r\n\r\nbob\r\n--" + b +
-                              "\r\nContent-Disposition: form-data; name=\"fileName\"; filename=\"photo.png\"\r\n"
-                              "Content-Type: application/octet-stream\r\n\r\n" + std::string("\x00\x01payload", 9) +
-                              "\r\n--" + b + "--\r\n");
+  EXPECT_EQ(request.body,
+            "--" + b + "\r\nContent-Disposition: form-data; name=\"user\"\r\n\r\nbob\r\n--" + b +
+                "\r\nContent-Disposition: form-data; name=\"fileName\"; filename=\"photo.png\"\r\n"
+                "Content-Type: application/octet-stream\r\n\r\n" +
+                std::string("\x00\x01payload", 9) + "\r\n--" + b + "--\r\n");
   EXPECT_EQ(request.Header("Content-Length"), std::to_string(request.body.size()));
   EXPECT_EQ(request.Header("Expect"), "");
 }

@@ -12,8 +12,8 @@
 
 #include "framework/io/zip_file.h"
 #include "framework/io/zip_util.h"
-#include "tests/framework/network/web/zip_fixture.h"
 #include "tests/framework/network/web/web_fixture.h"
+#include "tests/framework/network/web/zip_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -102,7 +102,8 @@ TEST_F(ZipTest, NothingIsWrittenOutsideTheOutputFolder) {
     MakeZip(dir_ / "bad.zip", c.entries);
     const Result r = Extract(dir_ / "bad.zip", Out());
     EXPECT_EQ(r.status, -1) << c.name;
-    EXPECT_EQ(r.error, "UnCompress failed for '" + c.entry + "': entry lies outside the output directory") << c.name;
+    EXPECT_EQ(r.error, "UnCompress failed for '" + c.entry + "': entry lies outside the output directory")
+        << c.name;
   }
   EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
   EXPECT_FALSE(fs::exists(dir_ / "out" / "evil.txt"));
@@ -140,9 +141,11 @@ TEST_F(ZipTest, BrokenArchivesFail) {
       {"0 bytes", dir_ / "zero.zip", "not standard zip file"},
       {"truncated", dir_ / "cut.zip", "not standard zip file"},
       {"not a zip", dir_ / "text.zip", "not standard zip file"},
-      {"missing archive", dir_ / "none.zip", "UnCompress failed for '" + (dir_ / "none.zip").string() + "': No such file or directory"},
+      {"missing archive", dir_ / "none.zip",
+       "UnCompress failed for '" + (dir_ / "none.zip").string() + "': No such file or directory"},
       {"empty path", "", "no such file"},
-      {"no folder entry", dir_ / "noparent.zip", "UnCompress failed for 'missing/a.txt': No such file or directory"},
+      {"no folder entry", dir_ / "noparent.zip",
+       "UnCompress failed for 'missing/a.txt': No such file or directory"},
   };
   for (const Case& c : cases) {
     const Result r = Extract(c.archive, Out());
@@ -168,12 +171,14 @@ TEST_F(ZipTest, CompressTakesTheFolderFilesButExclusionsAndItself) {
   WriteText(dir_ / "src" / "c.META", "caps");
   WriteText(dir_ / "src" / "sub" / "deep.txt", "deep");
   WriteText(dir_ / "src" / "out.zip", "old archive");
-  ZipUtil::Compress((dir_ / "src").string(), (dir_ / "src" / "out.zip").string(), std::set<std::string>{".meta"});
+  ZipUtil::Compress((dir_ / "src").string(), (dir_ / "src" / "out.zip").string(),
+                    std::set<std::string>{".meta"});
   int error = 0;
   zip_t* archive = zip_open((dir_ / "src" / "out.zip").c_str(), ZIP_RDONLY, &error);
   ASSERT_NE(archive, nullptr);
   std::vector<std::string> names;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) names.push_back(zip_get_name(archive, i, 0));
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+    names.push_back(zip_get_name(archive, i, 0));
   zip_stat_t stat;
   zip_stat(archive, "a.txt", 0, &stat);
   EXPECT_EQ(stat.comp_method, ZIP_CM_DEFLATE);

@@ -107,6 +107,16 @@ scenario(function(done)
 end)
 
 scenario(function(done)
+  -- A service that knows no address: the request goes out as it is, through ordinary name resolution.
+  local req = mgr:CreateHTTPRequest(CONFIG.files .. "/hello.txt", "GET", function(resp)
+    check.eq(resp.StatusCode, 200, "no address from the service: status")
+    check.eq(resp:GetResponseText(), "hello", "no address from the service: body")
+    done()
+  end, true, CONFIG.nodns .. "/d?host=", 5000)
+  req:Start()
+end)
+
+scenario(function(done)
   local task
   task = mgr:DownLoadFile(CONFIG.resume .. "/res", CONFIG.dir .. "/resume.bin", watch("resume", function() return task end,
     function(t)
@@ -117,6 +127,17 @@ scenario(function(done)
       check.eq(readFile(CONFIG.dir .. "/resume.bin"), CONFIG.resource, "resume: the whole file")
       done()
     end), 5000)
+end)
+
+scenario(function(done)
+  local probe = F.HTTPDownLoad(CONFIG.resume .. "/res", CONFIG.dir .. "/probe.bin", 2000, nil)
+  check.eq(probe:GetDownLoadFileSize(), 1000, "size query")
+  check.eq(probe.Status, 0, "a task not started is at 0")
+  probe.TotalLength = 5
+  check.eq(probe.TotalLengthString, "5", "TotalLength is settable")
+  check.raises(function() F.HTTPDownLoad(CONFIG.closed .. "/res", "x", 2000, nil):GetDownLoadFileSize() end,
+    "GetDownLoadFileSize failed for", "a size query that cannot connect")
+  done()
 end)
 
 scenario(function(done)
@@ -174,6 +195,65 @@ scenario(function(done)
       check.eq(readFile(CONFIG.dir .. "/evil.txt"), nil, "evil zip: nothing outside")
       done()
     end))
+end)
+
+scenario(function(done)
+  request(CONFIG.tls .. "/hello.txt", "GET", nil, function(code, err, text)
+    check.eq(code, 200, "https through the trust override: status")
+    check.eq(text, "hello", "https: body")
+    -- The body goes below the data folder's StreamingAssets, and nowhere else.
+    local resp = F.HTTPResponse()
+    check.eq(resp:GetResponseText(), nil, "a new response has no text")
+    done()
+  end)
+end)
+
+scenario(function(done)
+  local req = mgr:CreateHTTPRequest(CONFIG.files .. "/hello.txt", "GET", function(resp)
+    resp:SaveResponseToFile("saved/hello.txt")
+    check.eq(readFile(Engine.Application.dataPath .. "/StreamingAssets/saved/hello.txt"), "hello", "saved body")
+    check.raises(function() resp:SaveResponseToFile("../escape.txt") end, "SaveResponseToFile failed for '../escape.txt'",
+      "a name that climbs out")
+    check.raises(function() resp:SaveResponseToFile("/tmp/escape.txt") end, "absolute file name", "an absolute name")
+    resp.StatusCode = 7
+    check.eq(resp.StatusCode, 7, "StatusCode is settable")
+    done()
+  end, 5000)
+  req:Start()
+end)
+
+scenario(function(done)
+  local task = F.HTTPDownLoad(CONFIG.stall .. "/res", CONFIG.dir .. "/stalled.bin", 0, nil)
+  check.raises(function() task.Status = 1 end, "Status", "Status is read-only")
+  task:Start()
+  local closed = false
+  local function poll()
+    -- Closed once the stalled server's first bytes are in the file, in the middle of the body.
+    if not closed and #(readFile(CONFIG.dir .. "/stalled.bin") or "") >= 400 then
+      closed = true
+      task:Close()
+    end
+    if task.Status == 0 then return end
+    check.eq(task.Status, -1, "closed download: status")
+    check.eq(task.HttpStatusCode, -1, "closed download: http status")
+    check.eq(task.Error, "file not download compelete", "closed download: error")
+    FrameEvents.Update:Remove(poll)
+    done()
+  end
+  FrameEvents.Update:Add(poll)
+end)
+
+scenario(function(done)
+  F.ZipUtil.Compress(CONFIG.dir .. "/pack", CONFIG.dir .. "/packed.zip", { ".meta" })
+  local task
+  task = F.ZipUtil.UnCompress(CONFIG.dir .. "/packed.zip", CONFIG.dir .. "/unpacked", function()
+    if task.Status == 0 then return end
+    check.eq(task.Status, 1, "compressed then extracted: status")
+    check.eq(readFile(CONFIG.dir .. "/unpacked/a.txt"), "aaa", "compressed then extracted: file")
+    check.eq(readFile(CONFIG.dir .. "/unpacked/b.meta"), nil, "an excluded extension stays out")
+    check.truthy(task.TotalFileNum > 0, "TotalFileNum is the archive's length")
+    done()
+  end)
 end)
 
 -- Runs the scenarios in order, then lets a few frames pass to catch calls after a task's last one.
