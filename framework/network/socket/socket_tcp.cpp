@@ -70,7 +70,7 @@ SocketTcp::~SocketTcp() = default;
 
 void SocketTcp::ConnectServer(const std::string& host, int32_t port, bool isIPv6) {
   Log::infoFormat("start connect server host:{0}, port:{1}, isIPv6:{2}", host, port, isIPv6);
-  if (disposed_) return;
+  if (disposed_ || detached_) return;
   if (hasSocket_) {
     Log::error("client exists already");
     Close();
@@ -333,6 +333,7 @@ int32_t SocketTcp::CheckSocketState(const std::string& networkName) {
 
 void SocketTcp::Close() {
   isConnected_ = false;
+  if (detached_) return;
   asio::post(strand_, [self = shared_from_this()] { self->CloseNow(); });
 }
 
@@ -350,6 +351,9 @@ void SocketTcp::Shutdown() {
 }
 
 void SocketTcp::DropSockets() {
+  detached_ = true;
+  disposed_ = true;
+  hasSocket_ = false;
   {
     std::lock_guard lock(outboxLock_);
     outbox_.clear();
