@@ -102,7 +102,7 @@ class SocketTcp : public std::enable_shared_from_this<SocketTcp> {
   void Report(int32_t code);
   void ReleaseRequest(ClusterRequestPtr request);
 
-  asio::strand<asio::io_context::executor_type> strand_;
+  std::optional<asio::strand<asio::io_context::executor_type>> strand_;
   std::string networkName_;
   std::weak_ptr<SocketTcpOwner> socketClient_;
 
