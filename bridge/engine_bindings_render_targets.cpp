@@ -14,6 +14,8 @@
 #include "bridge/binder.h"
 #include "bridge/engine_bindings.h"
 #include "engine/core/math.h"
+#include "engine/render/camera.h"
+#include "engine/render/camera_render.h"
 #include "engine/render/material.h"
 #include "engine/render/read_back.h"
 #include "engine/render/render_context.h"
@@ -220,6 +222,13 @@ void RegisterEngineRenderTargetBindings(Binder& binder) {
       .Method("SetTextureOffset", &Material::SetTextureOffset)
       .Method("GetTextureOffset", &Material::GetTextureOffset)
       .Method("HasProperty", &Material::HasProperty);
+
+  // Camera output: a target of its own, and rendering once on request.
+  binder.Class<Camera, Component>("Engine.Render.Camera")
+      .Property(
+          "targetTexture", [](const Camera& c) { return RenderContext::Current().CameraTarget(c); },
+          [](Camera& c, std::shared_ptr<RenderTarget> t) { RenderContext::Current().SetCameraTarget(c, Owned(t)); })
+      .Method("Render", [](Camera& c) { RenderCamera(c, RenderContext::Current()); });
 
   binder.StaticClass("Engine.Render.Pixels")
       .Function("SavePng", &SavePng)

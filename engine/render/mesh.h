@@ -3,7 +3,8 @@
 //
 // Graphics and text fill a mesh through the builder calls below; post-process hooks read and edit its
 // vertices in place, so the vertex order a generator promises (a text's TL, TR, BR, BL per glyph, an
-// image's BL, TL, TR, BR) is what a hook sees.
+// image's BL, TL, TR, BR) is what a hook sees. Positions and texture coordinates are both y up: uv (0, 0)
+// is the bottom-left corner of the texture, (1, 1) its top-right.
 #pragma once
 
 #include <array>

@@ -66,6 +66,9 @@ class TriangleFiller {
     const Attributes step = (a0 * d0 + a1 * d1 + a2 * d2) * inv;
     const int width = target_.Width(), height = target_.Height();
     std::uint8_t* pixels = target_.MutablePixels().data();
+    // Held in locals: every pixel store goes through a byte pointer, which may alias anything, so members
+    // read inside the loop would be read again after each store.
+    const Texels texels = texture_ ? Texels::Of(*texture_) : Texels{};
     for (int py = y0; py < y1; ++py) {
       const float cy = static_cast<float>(py) + 0.5f;
       const float cx = static_cast<float>(x0) + 0.5f;
@@ -81,9 +84,9 @@ class TriangleFiller {
                             (w2 > 0 || (w2 == 0 && own2));
         if (!inside) continue;
         float r = at.r, g = at.g, b = at.b, al = at.a;
-        if (texture_) {
+        if (texels.base) {
           float t[4];
-          SampleBilinear(at.u, at.v, t);
+          texels.Sample(at.u, at.v, t);
           r *= t[0], g *= t[1], b *= t[2], al *= t[3];
         }
         Blend(out, r, g, b, al);
@@ -104,35 +107,43 @@ class TriangleFiller {
     Attributes& operator+=(const Attributes& o) { return *this = *this + o; }
   };
 
-  // Bilinear filtering as pixels::Sample does it, in 8-bit fixed-point weights on the stored rows.
-  void SampleBilinear(float u, float v, float out[4]) const {
-    const int w = texture_->Width(), h = texture_->Height();
-    const float fx = std::clamp(u, -1.0f, 2.0f) * static_cast<float>(w) - 0.5f;
-    const float fy = (1.0f - std::clamp(v, -1.0f, 2.0f)) * static_cast<float>(h) - 0.5f;
-    // fx and fy are above -3 * size here, so shifting them positive makes truncation a floor without a
-    // library call.
-    constexpr int kShift = 3 * kMaxImageSide;
-    const int ix = static_cast<int>(fx + static_cast<float>(kShift)) - kShift;
-    const int iy = static_cast<int>(fy + static_cast<float>(kShift)) - kShift;
-    const int ax = std::clamp(static_cast<int>((fx - static_cast<float>(ix)) * 256.0f), 0, 256);
-    const int ay = std::clamp(static_cast<int>((fy - static_cast<float>(iy)) * 256.0f), 0, 256);
-    const int x0 = std::clamp(ix, 0, w - 1), x1 = std::clamp(ix + 1, 0, w - 1);
-    const int r0 = std::clamp(iy, 0, h - 1), r1 = std::clamp(iy + 1, 0, h - 1);
-    const std::uint8_t* base = texture_->Pixels().data();
-    const std::size_t stride = static_cast<std::size_t>(w) * 4;
-    const auto texel = [&](int row, int col) {
+  // A texture's pixels as the sampler reads them.
+  struct Texels {
+    const std::uint8_t* base = nullptr;
+    int w = 0, h = 0;
+    std::size_t stride = 0;
+
+    static Texels Of(const Texture& t) {
+      return {t.Pixels().data(), t.Width(), t.Height(), static_cast<std::size_t>(t.Width()) * 4};
+    }
+
+    std::uint32_t At(int row, int col) const {
       std::uint32_t p;
       std::memcpy(&p, base + static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(col) * 4, 4);
       return p;
-    };
-    const std::uint32_t c =
-        Lerp(Lerp(texel(r0, x0), texel(r0, x1), ax), Lerp(texel(r1, x0), texel(r1, x1), ax), ay);
-    constexpr float k = 1.0f / 255.0f;
-    out[0] = static_cast<float>(c & 0xFF) * k;
-    out[1] = static_cast<float>((c >> 8) & 0xFF) * k;
-    out[2] = static_cast<float>((c >> 16) & 0xFF) * k;
-    out[3] = static_cast<float>(c >> 24) * k;
-  }
+    }
+
+    // Bilinear filtering as pixels::Sample does it, in 8-bit fixed-point weights on the stored rows.
+    void Sample(float u, float v, float out[4]) const {
+      const float fx = std::clamp(u, -1.0f, 2.0f) * static_cast<float>(w) - 0.5f;
+      const float fy = (1.0f - std::clamp(v, -1.0f, 2.0f)) * static_cast<float>(h) - 0.5f;
+      // fx and fy are above -3 * size here, so shifting them positive makes truncation a floor without a
+      // library call.
+      constexpr int kShift = 3 * kMaxImageSide;
+      const int ix = static_cast<int>(fx + static_cast<float>(kShift)) - kShift;
+      const int iy = static_cast<int>(fy + static_cast<float>(kShift)) - kShift;
+      const int ax = std::clamp(static_cast<int>((fx - static_cast<float>(ix)) * 256.0f), 0, 256);
+      const int ay = std::clamp(static_cast<int>((fy - static_cast<float>(iy)) * 256.0f), 0, 256);
+      const int x0 = std::clamp(ix, 0, w - 1), x1 = std::clamp(ix + 1, 0, w - 1);
+      const int r0 = std::clamp(iy, 0, h - 1), r1 = std::clamp(iy + 1, 0, h - 1);
+      const std::uint32_t c = Lerp(Lerp(At(r0, x0), At(r0, x1), ax), Lerp(At(r1, x0), At(r1, x1), ax), ay);
+      constexpr float k = 1.0f / 255.0f;
+      out[0] = static_cast<float>(c & 0xFF) * k;
+      out[1] = static_cast<float>((c >> 8) & 0xFF) * k;
+      out[2] = static_cast<float>((c >> 16) & 0xFF) * k;
+      out[3] = static_cast<float>(c >> 24) * k;
+    }
+  };
 
   // Blends two RGBA8 pixels held in 32 bits by weight w of 256, two channels per multiply: each channel
   // sits in 16 bits of room, which 255 * 256 never overflows.
@@ -147,20 +158,25 @@ class TriangleFiller {
   }
 
   // Colour channels arrive in 0..1 (NaN-free: vertex colours were checked when the item was set up).
-  static std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+  static std::uint32_t Byte(float v) {
+    return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+  }
 
   static void Blend(std::uint8_t* out, float r, float g, float b, float a) {
     if (!(a > 0)) return;
+    std::uint32_t p;
     if (a >= 1) {
-      out[0] = Byte(r), out[1] = Byte(g), out[2] = Byte(b), out[3] = 255;
-      return;
+      p = Byte(r) | (Byte(g) << 8) | (Byte(b) << 16) | 0xFF000000u;
+    } else {
+      std::uint32_t d;
+      std::memcpy(&d, out, 4);
+      constexpr float k = 1.0f / 255.0f;
+      const float keep = (1 - a) * k;
+      p = Byte(r * a + static_cast<float>(d & 0xFF) * keep) | (Byte(g * a + static_cast<float>((d >> 8) & 0xFF) * keep) << 8) |
+          (Byte(b * a + static_cast<float>((d >> 16) & 0xFF) * keep) << 16) |
+          (Byte(a + static_cast<float>(d >> 24) * keep) << 24);
     }
-    constexpr float k = 1.0f / 255.0f;
-    const float keep = 1 - a;
-    out[0] = Byte(r * a + static_cast<float>(out[0]) * k * keep);
-    out[1] = Byte(g * a + static_cast<float>(out[1]) * k * keep);
-    out[2] = Byte(b * a + static_cast<float>(out[2]) * k * keep);
-    out[3] = Byte(a + static_cast<float>(out[3]) * k * keep);
+    std::memcpy(out, &p, 4);
   }
 
   Texture& target_;

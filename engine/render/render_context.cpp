@@ -24,6 +24,20 @@ void RenderContext::Keep(std::shared_ptr<Object> object) {
   kept_.push_back(std::move(object));
 }
 
+std::shared_ptr<RenderTarget> RenderContext::CameraTarget(const Object& camera) const {
+  auto it = cameraTargets_.find(camera.Id());
+  return it == cameraTargets_.end() ? nullptr : it->second;
+}
+
+void RenderContext::SetCameraTarget(const Object& camera, std::shared_ptr<RenderTarget> target) {
+  std::erase_if(cameraTargets_, [](const auto& entry) { return Object::FindById(entry.first) == nullptr; });
+  if (target) {
+    cameraTargets_[camera.Id()] = std::move(target);
+  } else {
+    cameraTargets_.erase(camera.Id());
+  }
+}
+
 Texture* RenderContext::ReadSource() const {
   if (active_ && !active_->IsDestroyed()) return active_.get();
   if (screen_ && !screen_->IsDestroyed()) return screen_.get();

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "engine/core/object.h"
+#include "engine/render/camera_render.h"
 #include "engine/render/material.h"
 #include "engine/render/render_target.h"
 #include "engine/render/shader.h"
@@ -35,6 +38,15 @@ class RenderContext {
   // What read-back reads: the active target, else the screen image, else null.
   Texture* ReadSource() const;
 
+  // A camera's own target; null (the default) sends its output to the screen image. Entries of
+  // destroyed cameras are dropped as new ones are set.
+  std::shared_ptr<RenderTarget> CameraTarget(const Object& camera) const;
+  void SetCameraTarget(const Object& camera, std::shared_ptr<RenderTarget> target);
+
+  // What draws a camera's view; without one, cameras render their clear colour only.
+  const SceneDrawer& GetSceneDrawer() const { return drawer_; }
+  void SetSceneDrawer(SceneDrawer drawer) { drawer_ = std::move(drawer); }
+
   // Textures, materials, sprites and targets that scripts make belong to no scene and no bundle: they
   // live here until destroyed (Engine.Object.Destroy) or until the engine goes, as engine objects do.
   template <class T>
@@ -53,6 +65,8 @@ class RenderContext {
   RenderTargetPool pool_;
   std::shared_ptr<RenderTarget> active_;
   std::shared_ptr<Texture> screen_;
+  std::map<ObjectId, std::shared_ptr<RenderTarget>> cameraTargets_;
+  SceneDrawer drawer_;
   void Keep(std::shared_ptr<Object> object);
   std::vector<std::shared_ptr<Object>> kept_;
   std::size_t sweepAt_ = 64;

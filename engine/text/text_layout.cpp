@@ -10,6 +10,9 @@ namespace {
 
 constexpr float kFixed = 64.0f;  // FreeType's 26.6 fixed point
 constexpr int kSpacesPerTab = 4;
+// Layout sizes stop here: a character larger than the largest texture cannot be shown anyway, and a
+// size tag of 1e38 must not push pens and line heights to infinity.
+constexpr float kMaxLayoutSize = 16384;
 
 // Ideographs, kana, hangul and CJK punctuation break anywhere, without spaces between words.
 bool BreaksAnywhere(char32_t c) {
@@ -103,7 +106,7 @@ class Layout {
           ++result.quads;
         } else if (p.kind == Placeholder()) {
           const float x1 = pen + p.advance;
-          const float y1 = baseline + p.item->placeholderSize;
+          const float y1 = baseline + std::clamp(p.item->placeholderSize, 0.0f, kMaxLayoutSize);
           const Color c = p.item->color;
           const int first = mesh.AddQuad({MeshVertex{{pen, y1, 0}, c, emptyUv}, MeshVertex{{x1, y1, 0}, c, emptyUv},
                                           MeshVertex{{x1, baseline, 0}, c, emptyUv},
@@ -127,8 +130,9 @@ class Layout {
       Placed& p = placed_[i];
       p.item = &item;
       if (!(item.size > 0)) continue;  // an empty size draws and measures as nothing
-      const int raster = Font::RasterSize(item.size);
-      p.scale = item.size / static_cast<float>(raster);
+      const float size = std::min(item.size, kMaxLayoutSize);
+      const int raster = Font::RasterSize(size);
+      p.scale = size / static_cast<float>(raster);
       SizedFont& sized = font_->AtSize(raster);
       const LineMetrics& m = sized.Line();
       p.ascender = static_cast<float>(m.ascender26) / kFixed * p.scale;
@@ -136,7 +140,7 @@ class Layout {
       p.lineHeight = static_cast<float>(m.height26) / kFixed * p.scale;
       if (item.kind == TextItem::Kind::Placeholder) {
         p.kind = Placed::Kind::Placeholder;
-        p.advance = std::max(0.0f, item.placeholderSize * item.placeholderWidth);
+        p.advance = std::clamp(item.placeholderSize * item.placeholderWidth, 0.0f, kMaxLayoutSize);
         continue;
       }
       switch (item.codePoint) {
