@@ -54,22 +54,36 @@ TEST_F(EffectsScript, CameraFittingAndTheCameraCut) {
             "ok");
 }
 
-TEST_F(EffectsScript, TheBenchmarkReportsOnceThroughItsCallback) {
+TEST_F(EffectsScript, TheBenchmarkReportsOnceOnTheFrameAfterItsSamples) {
   ASSERT_EQ(Run(R"(
     local o = Engine.SceneObject('Bench')
     bench = o:AddComponent(PerformanceTest)
     assert(bench.sampleFrameNum == 10 and bench.mesh.vertexCount == 4)
     calls, score = 0, nil
-    bench:StartTest(function(s) calls = calls + 1; score = s end, 2)
+    bench:StartTest(function(s) calls = calls + 1; score = s end, 10)
     return 'ok')"),
             "ok");
   Step(5);
+  // Starting again while running keeps what was gathered (and the callback, when none is given).
+  ASSERT_EQ(Run(R"(
+    drawsSoFar = bench._TotalDrawTimes
+    assert(drawsSoFar >= 500 and calls == 0)
+    bench:StartTest(nil, 10)
+    assert(bench._TotalDrawTimes == drawsSoFar and bench.finishCallBack ~= nil)
+    return 'ok')"),
+            "ok");
+  Step(5);
+  EXPECT_EQ(Run("return tostring(calls)"), "0");
+  Step(1);
   EXPECT_EQ(Run(R"(
     assert(calls == 1, 'calls ' .. calls)
     assert(score > 0 and score < math.huge and score == bench.TestScore)
-    assert(bench._TotalDrawTimes >= 300 and bench._TotalDrawMillisecods > 0)
+    assert(bench._TotalDrawTimes > drawsSoFar and bench._TotalDrawMillisecods > 0)
+    assert(bench.finishCallBack == nil)
     return 'ok')"),
             "ok");
+  Step(3);
+  EXPECT_EQ(Run("return tostring(calls)"), "1");
 }
 
 TEST_F(EffectsScript, EffectFieldsAndTheClipArea) {
