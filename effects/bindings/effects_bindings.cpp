@@ -96,6 +96,34 @@ void RegisterEffects() {
   factory.Register<CameraScale>("CameraScale", [](CameraScale& c, const engine::assets::ComponentSettings& s) {
     c.SIZEMAX = s.Float("SIZEMAX", c.SIZEMAX);
   });
+  factory.Register<CameraScaleHeight>("CameraScaleHeight",
+                                      [](CameraScaleHeight& c, const engine::assets::ComponentSettings& s) {
+                                        c.SIZEMAX = s.Float("SIZEMAX", c.SIZEMAX);
+                                      });
+  factory.Register<GaussianBlur>("GaussianBlur", [](GaussianBlur& b, const engine::assets::ComponentSettings& s) {
+    b.BlurRadius = s.Float("BlurRadius", b.BlurRadius);
+    b.downSample = s.Int("downSample", b.downSample);
+    b.iteration = s.Int("iteration", b.iteration);
+  });
+  factory.Register<GaussianBlurCustom>("GaussianBlurCustom",
+                                       [](GaussianBlurCustom& b, const engine::assets::ComponentSettings& s) {
+                                         b.iterations = s.Int("iterations", b.iterations);
+                                         b.blurSpread = s.Float("blurSpread", b.blurSpread);
+                                         b.downSample = s.Int("downSample", b.downSample);
+                                         b.gaussianBlurShader = std::dynamic_pointer_cast<engine::assets::Shader>(
+                                             s.Asset("gaussianBlurShader", engine::assets::AssetType::kShader));
+                                       });
+  factory.Register<CameraRenderColor>("CameraRenderColor");
+  factory.Register<PerformanceTest>("PerformanceTest");
+  factory.Register<ScrollViewModelAndEffectsClip>("ScrollViewModelAndEffectsClip");
+  auto warmUp = [](ShaderWarmUp& w, const engine::assets::ComponentSettings& s) {
+    w.svc = std::dynamic_pointer_cast<engine::assets::ShaderVariantCollection>(
+        s.Asset("svc", engine::assets::AssetType::kShaderVariants));
+  };
+  factory.Register<ShaderWarmUp>("ShaderWarmUp", warmUp);
+  factory.Register<PreloadShaders>("PreloadShaders", [warmUp](PreloadShaders& p, const engine::assets::ComponentSettings& s) {
+    warmUp(p, s);
+  });
   factory.Register<CardCtrl>("CardCtrl");
   factory.Register<LookAtCamera>("LookAtCamera");
   factory.Register<Movement>("Movement", [](Movement& m, const engine::assets::ComponentSettings& s) {

@@ -34,9 +34,27 @@ class CameraScale : public engine::Component {
  protected:
   void OnEnable() override;
   std::unique_ptr<engine::Component> Clone() const override { return CloneAs<CameraScale>(); }
-
- private:
   engine::Camera* OwnCamera() const;
   // The screen's width over height; the design ratio for a screen with no height yet.
   float ScreenRatio() const;
+};
+
+// The same fitting for the other axis: the size follows height over width, and the field of view keeps
+// the design's vertical view, widened by 5 degrees.
+class CameraScaleHeight : public CameraScale {
+ public:
+  CameraScaleHeight() { SIZEMAX = 2; }
+  CameraScaleHeight(const CameraScaleHeight&) = default;
+
+  void SetSize();
+  void SetFOV(float f);
+  void ChangeSize(float s);
+
+ protected:
+  void OnEnable() override;
+  std::unique_ptr<engine::Component> Clone() const override { return CloneAs<CameraScaleHeight>(); }
+
+ private:
+  // The screen's height over width.
+  float HeightRatio() const;
 };

@@ -212,6 +212,29 @@ TEST_F(Effects, CameraScaleFitsPortraitScreens) {
   EXPECT_LT(camera->OrthographicSize(), 5);
 }
 
+TEST_F(Effects, TheHeightFittingMirrorsTheWidthOne) {
+  struct Case {
+    int w, h;
+    float size;
+  } cases[] = {{640, 1136, 5.0f}, {1080, 2340, 5.0f + 2 * ((2340.0f / 1080 - 1136.0f / 640) / (0.46182266f - 1136.0f / 640))}};
+  for (const Case& c : cases) {
+    engine_->GetScreen().SetResolution(c.w, c.h, false);
+    SceneObject* o = SceneObject::Create("Camera");
+    auto* camera = o->AddComponent<Camera>();
+    camera->SetOrthographic(true);
+    o->AddComponent<CameraScaleHeight>();
+    EXPECT_NEAR(camera->OrthographicSize(), c.size, 1e-4f) << c.w << "x" << c.h;
+    Object::DestroyImmediate(o);
+  }
+  // At the design screen the field of view only gains its 5 degrees.
+  engine_->GetScreen().SetResolution(640, 1136, false);
+  SceneObject* p = SceneObject::Create("Perspective");
+  auto* camera = p->AddComponent<Camera>();
+  camera->SetFieldOfView(40);
+  p->AddComponent<CameraScaleHeight>();
+  EXPECT_NEAR(camera->FieldOfView(), 45, 1e-3f);
+}
+
 TEST_F(Effects, BlurWithoutMaterialWritesNothingOthersCopyThrough) {
   SceneObject* o = SceneObject::Create("Camera");
   auto image = Texture::Create(8, 8), out = Texture::Create(8, 8);

@@ -109,4 +109,21 @@ TEST_F(SceneHelpers, TheTimelineCheckNamesAnimatorsThatFreezeOffScreen) {
   EXPECT_EQ(texts.back(), "Timeline检查完毕。");
 }
 
+TEST_F(SceneHelpers, ShaderWarmUpTakesTheSingleCollectionOverTheList) {
+  using engine::assets::ShaderVariantCollection;
+  auto ui = std::make_shared<ShaderVariantCollection>("ui", std::vector<std::string>{"UI/Default", "Engine/Blur"});
+  auto fx = std::make_shared<ShaderVariantCollection>("fx", std::vector<std::string>{"Engine/Tint", "Game/Missing"});
+  SceneObject* a = SceneObject::Create("WarmList");
+  auto* list = a->AddComponent<ShaderWarmUp>();
+  list->shaders = {ui, fx, nullptr};
+  SceneObject* b = SceneObject::Create("WarmOne");
+  auto* one = b->AddComponent<PreloadShaders>();
+  one->shaders = {ui, fx};
+  one->svc = ui;
+  Step();
+  EXPECT_EQ(list->WarmedCount(), 3);
+  EXPECT_EQ(one->WarmedCount(), 2);
+  EXPECT_EQ(Count(MessageType::kWarning), 1);  // the unknown shader, once
+}
+
 }  // namespace
