@@ -7,6 +7,7 @@
 #include "effects/camera/screen_fit.h"
 #include "effects/image/image_effects.h"
 #include "effects/image/switch_camera.h"
+#include "effects/objects/mask_game_object.h"
 #include "effects/objects/performance_test.h"
 #include "effects/objects/scene_helpers.h"
 #include "effects/timeline/check_time_line.h"
@@ -49,6 +50,10 @@ void RegisterEffectsBindings(bridge::Binder& binder) {
       .Method("SetSize", &CameraScale::SetSize)
       .Method("SetFOV", &CameraScale::SetFOV)
       .Field("SIZEMAX", &CameraScale::SIZEMAX);
+  binder.Class<MaskGameObject, Component>("MaskGameObject")
+      .Method("ShowMask", &MaskGameObject::ShowMask)
+      .Field("material", &MaskGameObject::material)
+      .Field("maskChild", &MaskGameObject::maskChild);
   // The benchmark's mesh is an opaque value for scripts: they pass on the one they were given.
   binder.Class<engine::Mesh>("Engine.Render.Mesh")
       .Property("vertexCount", &engine::Mesh::VertexCount)
@@ -124,6 +129,7 @@ void RegisterEffects() {
   factory.Register<PreloadShaders>("PreloadShaders", [warmUp](PreloadShaders& p, const engine::assets::ComponentSettings& s) {
     warmUp(p, s);
   });
+  factory.Register<MaskGameObject>("MaskGameObject");
   factory.Register<CardCtrl>("CardCtrl");
   factory.Register<LookAtCamera>("LookAtCamera");
   factory.Register<Movement>("Movement", [](Movement& m, const engine::assets::ComponentSettings& s) {

@@ -106,6 +106,11 @@ TEST_F(EffectsScript, EffectFieldsAndTheClipArea) {
     clip.rightTop = Engine.SceneObject('rt')
     clip.leftBot = Engine.SceneObject('lb')
     clip:SetCameraAndCalcArea(cam)
+    local guide = Engine.SceneObject('Guide'):AddComponent(MaskGameObject)
+    local button = Engine.SceneObject('Button'):AddComponent(Engine.UI.LayoutRect)
+    assert(guide.material ~= nil and guide.maskChild == nil)
+    guide:ShowMask(button)
+    assert(guide.maskChild.name == '[Mask]')
     -- Markers at the camera's centre sit at the centre of the current screen, measured against the
     -- device's largest resolution.
     assert(clip.minX > 0 and clip.minX == clip.maxX and clip.minY > 0 and clip.minY == clip.maxY, clip.minX)

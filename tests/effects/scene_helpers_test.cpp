@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/camera/screen_fit.h"
+#include "effects/objects/mask_game_object.h"
 #include "effects/objects/scene_helpers.h"
 #include "effects/timeline/check_time_line.h"
 #include "engine/core/scene_object.h"
@@ -107,6 +108,48 @@ TEST_F(SceneHelpers, TheTimelineCheckNamesAnimatorsThatFreezeOffScreen) {
             1);
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "Timeline检查完毕。");
+}
+
+TEST_F(SceneHelpers, TheGuideMaskCentresOnItsTargetAndTakesNoHits) {
+  SceneObject* canvas = SceneObject::Create("Canvas");
+  canvas->AddComponent<LayoutRect>()->SetSize({720, 1280});
+  SceneObject* button = SceneObject::Create("Button", &canvas->GetTransform());
+  auto* target = button->AddComponent<LayoutRect>();
+  target->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  target->SetPivot({0, 1});
+  target->SetSize({200, 100});
+  button->GetTransform().SetLocalPosition({50, -30, 0});
+  button->GetTransform().SetLocalScale({2, 2, 1});
+  SceneObject* guide = SceneObject::Create("Guide", &canvas->GetTransform());
+  auto* mask = guide->AddComponent<MaskGameObject>();
+  EXPECT_EQ(mask->material->ShaderName(), "Custom/MaskGuide");
+
+  mask->ShowMask(nullptr);
+  EXPECT_EQ(mask->maskChild.Get(), nullptr);
+  mask->ShowMask(target);
+  SceneObject* child = mask->maskChild.Get();
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->Name(), "[Mask]");
+  auto* rect = child->GetComponent<LayoutRect>();
+  ASSERT_NE(rect, nullptr);
+  EXPECT_FALSE(rect->PickableSelf());
+  EXPECT_EQ(rect->Size(), (Vector2{200, 100}));
+  EXPECT_EQ(rect->Pivot(), (Vector2{0.5f, 0.5f}));
+  EXPECT_EQ(child->GetTransform().LocalPosition(), (Vector3{150, -80, 0}));
+  EXPECT_EQ(child->GetTransform().LocalScale(), (Vector3{2, 2, 1}));
+  const auto logs = Texts(MessageType::kLog);
+  ASSERT_EQ(std::count_if(logs.begin(), logs.end(), [](const std::string& t) { return t.rfind("偏移  ", 0) == 0; }), 1);
+
+  // The same target again changes nothing; another one moves the same child.
+  child->GetTransform().SetLocalPosition({0, 0, 0});
+  mask->ShowMask(target);
+  EXPECT_EQ(child->GetTransform().LocalPosition(), (Vector3{0, 0, 0}));
+  SceneObject* other = SceneObject::Create("Other", &canvas->GetTransform());
+  auto* second = other->AddComponent<LayoutRect>();
+  second->SetSize({40, 40});
+  mask->ShowMask(second);
+  EXPECT_EQ(mask->maskChild.Get(), child);
+  EXPECT_EQ(rect->Size(), (Vector2{40, 40}));
 }
 
 TEST_F(SceneHelpers, ShaderWarmUpTakesTheSingleCollectionOverTheList) {
