@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int error = 0;
     zip_t* writer = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!writer) return 0;
+    std::deque<std::string> kept;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     for (std::size_t start = 0; start <= text.size();) {
       std::size_t end = text.find('\0', start);
@@ -58,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string name = item.substr(0, split);
       const std::string contents = split == std::string::npos ? "" : item.substr(split + 1);
       if (name.empty()) continue;
-      void* copy = std::malloc(contents.size() + 1);
-      std::memcpy(copy, contents.data(), contents.size());
-      zip_source_t* source = zip_source_buffer(writer, copy, contents.size(), 1);
+      // The library reads the bytes at close; they stay in `kept` until then.
+      kept.push_back(contents);
+      zip_source_t* source = zip_source_buffer(writer, kept.back().data(), kept.back().size(), 0);
       if (zip_file_add(writer, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_RAW) < 0)
         zip_source_free(source);
     }
