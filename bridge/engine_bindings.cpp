@@ -11,6 +11,8 @@ void RegisterEngineBindings(Binder& binder) {
   detail::RegisterEngineUiBindings(binder);
   detail::RegisterEnginePhysicsBindings(binder);
   detail::RegisterEngineRenderBindings(binder);
+  detail::RegisterEngineRenderTargetBindings(binder);
+  detail::RegisterEngineTextBindings(binder);
   detail::RegisterEngineFxBindings(binder);
   detail::RegisterEngineTimelineBindings(binder);
   detail::RegisterEngineUiLayoutBindings(binder);

@@ -16,6 +16,8 @@ void RegisterEngineServiceBindings(Binder& binder);
 void RegisterEngineUiBindings(Binder& binder);
 void RegisterEnginePhysicsBindings(Binder& binder);
 void RegisterEngineRenderBindings(Binder& binder);
+void RegisterEngineRenderTargetBindings(Binder& binder);
+void RegisterEngineTextBindings(Binder& binder);
 void RegisterEngineFxBindings(Binder& binder);
 void RegisterEngineTimelineBindings(Binder& binder);
 void RegisterEngineUiLayoutBindings(Binder& binder);

@@ -7,6 +7,7 @@
 
 #include "bridge/binder.h"
 #include "bridge/engine_bindings.h"
+#include "bridge/integer_range.h"
 #include "engine/core/engine.h"
 #include "engine/host/host.h"
 #include "engine/host/host_stand_in.h"
@@ -66,7 +67,8 @@ int SetAnswer(lua_State* L) {
           break;
         case LUA_TNUMBER: {
           const double n = lua_tonumber(L, 2);
-          if (n == static_cast<double>(static_cast<std::int64_t>(n)) && n > -9.2e18 && n < 9.2e18) {
+          // Range first: converting a number out of range (or NaN) is undefined behaviour.
+          if (InIntegerRange<std::int64_t>(n) && n == static_cast<double>(static_cast<std::int64_t>(n))) {
             value = static_cast<std::int64_t>(n);
           } else {
             value = n;

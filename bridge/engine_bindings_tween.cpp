@@ -162,7 +162,8 @@ void RegisterEngineTweenBindings(Binder& binder) {
       })
       .Function("KillAll", [](std::optional<bool> complete) { return All().KillAll(complete.value_or(false)); })
       .Function("IsActive", [](const TweenRef& r) { return All().IsActive(r.id); })
-      .Function("SetSeed", [](double seed) { All().SetSeed(static_cast<std::uint32_t>(seed)); })
+      // Any whole seed a script has (a clock reading, a negative number) is taken modulo 2^32.
+      .Function("SetSeed", [](std::int64_t seed) { All().SetSeed(static_cast<std::uint32_t>(seed)); })
       .Function("Configure",
                 [](bool recycling, bool safeMode, std::string_view log) {
                   All().Configure(recycling, safeMode, LogNamed(log));

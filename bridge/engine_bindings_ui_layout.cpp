@@ -14,6 +14,7 @@
 #include "engine/ui/layout/layout_group.h"
 #include "engine/ui/layout/layout_rect.h"
 #include "engine/ui/layout/layout_system.h"
+#include "engine/ui/pointer_event_data.h"
 #include "engine/ui/pointer_router.h"
 
 namespace bridge::detail {
@@ -140,6 +141,9 @@ void RegisterEngineUiLayoutBindings(Binder& binder) {
       .Property("fitHeight", &FitToContent::FitsHeight, &FitToContent::SetFitsHeight);
 
   binder.Class<ClipRect, Component>("Engine.UI.ClipRect");
+
+  // The wheel's movement, on the event data the pointer bindings registered.
+  binder.Class<PointerEventData>("Engine.UI.PointerEventData").Field("scrollDelta", &PointerEventData::scrollDelta);
 
   binder.StaticClass("Engine.UI.EventSystem")
       .Function("HitTest",

@@ -131,6 +131,11 @@ void ThrowCallError(lua_State* L, int restoreTop) {
     traceback = text.substr(mark + 1);
     text.resize(mark);
   }
+  if (text.ends_with("stack overflow") || text == "error in error handling") {
+    // The overflow left the stack grown to its limit, and it shrinks only in a collection; until then
+    // the next overflow would find no room even for the message handler.
+    lua_gc(L, LUA_GCCOLLECT, 0);
+  }
   throw LuaError(std::move(text), std::move(traceback), std::move(value));
 }
 

@@ -106,16 +106,16 @@ void ScriptWatchdog::Watch() {
       continue;
     }
     if (Clock::now() - armedAt < options_.grace) continue;
-    // Still running: the script is inside compiled code that never returns to the interpreter.
+    // Still running: a script loop the JIT compiled whole never meets the hook, and native work has none.
     if (stopping) {
       const int sig = watch_.StopSignal();
       options_.hardStop("run stopped by signal " + std::to_string(sig) +
-                            ": the running script did not stop (inside compiled code), ending the run",
+                            ": the running code did not stop (a loop in compiled code, or native work), ending the run",
                         sig > 0 ? 128 + sig : 1);
     } else {
       watch_.MarkTimedOut(frame);
       options_.hardStop(FrameTooLongMessage(frame, watch_.Timeout()) +
-                            ": the running script did not stop (inside compiled code), ending the run",
+                            ": the running code did not stop (a loop in compiled code, or native work), ending the run",
                         70);
     }
     armed = false;  // a hardStop that returned (tests) gets a fresh round

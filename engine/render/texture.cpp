@@ -10,7 +10,7 @@ namespace {
 void CheckSize(int width, int height) {
   if (width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide) {
     throw std::invalid_argument("texture size " + std::to_string(width) + "x" + std::to_string(height) +
-                                " is out of range");
+                                " is out of range (0 to " + std::to_string(kMaxImageSide) + " a side)");
   }
 }
 

@@ -21,7 +21,8 @@ struct Rgba8 {
   constexpr bool operator==(const Rgba8&) const = default;
 };
 
-class Texture : public Object {
+// Shared from itself so that code handed a plain pointer (the script bridge) can join the ownership.
+class Texture : public Object, public std::enable_shared_from_this<Texture> {
  public:
   // A texture of the given size (0 allowed, up to kMaxImageSide on a side), every pixel transparent black.
   // Throws std::invalid_argument for a size out of range.
@@ -35,6 +36,8 @@ class Texture : public Object {
   int Width() const { return width_; }
   int Height() const { return height_; }
   const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+  // For code that writes many pixels at once (the rasterizer, glyph atlases); the size stays fixed.
+  std::span<std::uint8_t> MutablePixels() { return pixels_; }
 
   // Out-of-range coordinates throw std::out_of_range.
   Rgba8 GetPixel(int x, int y) const;

@@ -146,7 +146,7 @@ bool RollingFileAppender::StartWithTaskManager() {
 }
 
 std::uint64_t RollingFileAppender::droppedRecords() const {
-  std::lock_guard lock(const_cast<std::mutex&>(writeLock_));
+  std::lock_guard lock(writeLock_);
   return dropped_;
 }
 

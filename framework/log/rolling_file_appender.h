@@ -107,7 +107,7 @@ class RollingFileAppender : public AsyncTask, public ILogAppender {
   std::string logRootPath_;
   std::string filePath_;
 
-  std::mutex writeLock_;
+  mutable std::mutex writeLock_;
   std::unique_ptr<LogFile> file_;
   std::deque<LogData> backlog_;  // records kept while the file fails, oldest first
   std::size_t backlogBytes_ = 0;

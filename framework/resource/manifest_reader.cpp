@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -76,7 +77,7 @@ struct ManifestReader::State {
     if (name.empty()) return Fail("InitConfig failed for '?': a bundle without a bundleName");
     if (maps.bundles.count(name)) return Fail("InitConfig failed for '" + name + "': bundle listed twice");
     for (const std::string& asset : current->m_AssetNameList) {
-      if (!maps.files.emplace(asset.substr(kPrefixLength), name).second) {
+      if (!maps.files.emplace(asset.substr(kPrefixLength), current.get()).second) {
         return Fail("InitConfig failed for '" + asset + "': asset listed twice");
       }
     }
@@ -114,6 +115,8 @@ struct ManifestReader::State {
 };
 
 ManifestReader::ManifestReader() : state_(std::make_unique<State>()) {
+  state_->maps.files.reserve(1024);
+  state_->maps.bundles.reserve(1024);
   state_->parser = XML_ParserCreate("UTF-8");
   if (!state_->parser) throw std::bad_alloc();
   XML_SetUserData(state_->parser, state_.get());
@@ -147,6 +150,10 @@ ManifestMaps ManifestReader::Take() {
 
 ManifestMaps ManifestReader::Parse(std::string_view text) {
   ManifestReader reader;
+  // Room for what a manifest of this length usually holds (an asset takes some 130 bytes of it), so the
+  // maps do not rehash their way up while it is read.
+  reader.state_->maps.files.reserve(std::max<std::size_t>(1024, text.size() / 128));
+  reader.state_->maps.bundles.reserve(std::max<std::size_t>(1024, text.size() / 1024));
   reader.Feed(text, true);
   return reader.Take();
 }

@@ -10,10 +10,11 @@
 
 namespace CorvaneFramework {
 
-// What one manifest holds: short asset name -> bundle, bundle name -> record, and the records in manifest
-// order.
+// What one manifest holds: short asset name -> bundle record, bundle name -> record, and the records in
+// manifest order. The asset map points at records the bundle map owns, so a manifest of a hundred
+// thousand assets does not keep a hundred thousand copies of bundle names.
 struct ManifestMaps {
-  std::unordered_map<std::string, std::string> files;
+  std::unordered_map<std::string, const AssetBundleInfo*> files;
   std::unordered_map<std::string, std::shared_ptr<AssetBundleInfo>> bundles;
   std::vector<std::shared_ptr<AssetBundleInfo>> order;
 };

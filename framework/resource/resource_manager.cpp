@@ -92,7 +92,7 @@ std::optional<std::string> ResourceManager::GetABName(const std::string& assetNa
     Log::warn("找不到资源所在的bundle文件 " + assetName);
     return std::nullopt;
   }
-  return it->second;
+  return it->second->m_BundleName;
 }
 
 ResourceManager::Record ResourceManager::GetAssetBundleInfo(const std::string& abName) const {

@@ -83,7 +83,8 @@ class ResourceManager : public CorvaneManager {
   int maxAsyncLoadNum_ = 0;
   int maxAsyncUnloadNum_ = 0;
   std::shared_ptr<ResourceLoader> m_ResourceLoader;
-  std::unordered_map<std::string, std::string> m_FileABMap;
+  // Short asset name -> the record of its bundle (owned by m_ABMap).
+  std::unordered_map<std::string, const AssetBundleInfo*> m_FileABMap;
   std::unordered_map<std::string, Record> m_ABMap;
   std::vector<Record> m_Records;
   bool reported_ = false;

@@ -164,13 +164,16 @@ TEST_F(HostileScriptTest, ErrorValuesCrossNativeCallsAsThemselves) {
 }
 
 TEST(RunawayRecursion, ReportsTheStackOverflowAndWhereItHappened) {
-  // Recursions whose overflow leaves no room for a C message handler: the error still says where.
+  // Recursions whose overflow leaves no room for a C message handler, each twice in one state (the first
+  // overflow must not leave the stack without room for the next one's report): the error still says
+  // where.
   const char* cases[] = {
       "local function f(n) local a, b, c, d, e, g, h = 1, 2, 3, 4, 5, 6, 7 f(n + 1) return a end\nf(1)",
       "local t = setmetatable({}, {__index = function(t, k) return t[k .. 'x'] end})\nreturn t.a",
   };
+  LuaState state;
+  for (int round = 0; round < 2; ++round)
   for (const char* code : cases) {
-    LuaState state;
     try {
       state.DoString(code, "@case.lua");
       ADD_FAILURE() << "no error from " << code;

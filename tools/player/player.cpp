@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/host/host.h"
 #include "engine/host/host_stand_in.h"
+#include "engine/text/font.h"
 #include "tools/player/game_scenes.h"
 #include "tools/player/input_feed.h"
 #include "tools/player/player_options.h"
@@ -80,6 +81,14 @@ int Run(const Options& o) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   });
+
+  // The fonts open at start-up, so a missing font file is one clear error naming it rather than a failure
+  // at the first text a game shows.
+  try {
+    engine::text::Font::Default();
+  } catch (const engine::text::FontError& e) {
+    console.Error(e.what());
+  }
 
   engine::Application& app = engine.GetApplication();
   if (!o.input.empty()) app.SetLaunchOption("input", o.input.string());

@@ -1,6 +1,7 @@
 #include "framework/network/socket/frame_response.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "framework/log/log.h"
 #include "framework/network/socket/byte_util.h"
@@ -40,14 +41,26 @@ void FrameResponse::CheckLength(int32_t dataLen, int64_t available) const {
 }
 
 void FrameResponse::Initialize(ByteBuf& buff, int32_t dataLen) {
-  const std::span<const uint8_t> readable = buff.Readable();
-  CheckLength(dataLen, static_cast<int64_t>(readable.size()));
+  Initialize(buff, dataLen, nullptr);
+}
+
+void FrameResponse::Initialize(ByteBuf& buff, int32_t dataLen, ByteBufPtr given) {
+  std::span<const uint8_t> readable;
+  try {
+    readable = buff.Readable();
+    CheckLength(dataLen, static_cast<int64_t>(readable.size()));
+  } catch (...) {
+    if (given) given->Release();
+    throw;
+  }
   const std::span<const uint8_t> frame = readable.first(static_cast<size_t>(dataLen));
 
   const size_t commandAt = m_format.marker ? 1 : 0;
   const size_t idAt = commandAt + kCommandSlot;
   const std::span<const uint8_t> content = frame.subspan(idAt + 4);
-  ByteBufPtr contentBuff = AllocateSharedByteBuf();
+  ByteBufPtr contentBuff = given ? std::move(given) : AllocateSharedByteBuf();
+  contentBuff->ReaderIndex = 0;
+  contentBuff->WriterIndex = 0;
   try {
     contentBuff->WriteBytes(content);
   } catch (...) {
@@ -71,6 +84,11 @@ void FrameResponse::Initialize(engine::BinaryReader& reader, int32_t dataLen) {
   DecodeCommand(slot, m_Command);
   m_RequestId = requestId;
   ReplaceContent(std::move(contentBuff));
+}
+
+ByteBufPtr FrameResponse::TakeContentBuffer() {
+  if (!m_ContentBuff || !m_ContentBuff->Deallocate) return nullptr;
+  return std::exchange(m_ContentBuff, nullptr);
 }
 
 void FrameResponse::ReplaceContent(ByteBufPtr content) {

@@ -23,6 +23,9 @@ class FrameResponse : public IPoolable {
   // A frame shorter than the fixed header, or longer than what buff holds, throws std::out_of_range
   // before anything is read or changed.
   void Initialize(ByteBuf& buff, int32_t dataLen);
+  // The same, copying the content into `contentBuff` (emptied first) instead of a buffer from the shared
+  // pool; the response owns it from then on, also when decoding fails.
+  void Initialize(ByteBuf& buff, int32_t dataLen, ByteBufPtr contentBuff);
   // The same from a reader; the content is wrapped without a copy and so may not be empty ("offset").
   void Initialize(engine::BinaryReader& reader, int32_t dataLen);
 
@@ -38,6 +41,9 @@ class FrameResponse : public IPoolable {
   // A stored text that no operation fills; scripts read the content through GetContent().
   const std::optional<std::string>& Content() const { return m_Content; }
   const ByteBufPtr& ContentBuffer() const { return m_ContentBuff; }
+  // Hands over the content buffer when it came from a pool (to be reused for the next decode); null when
+  // there is none or it wraps a caller's bytes.
+  ByteBufPtr TakeContentBuffer();
   // Logs the response at info level.
   void Print() const;
 

@@ -49,6 +49,14 @@ class LockedListPool final : public ObjectPool::IObjectPool<V> {
     std::lock_guard guard(*lock_);
     inner_->Return(value);
   }
+  // Returns an object unless it is idle here already: handed back twice, a single-acquire pool would
+  // later hand the one object to two users.
+  bool ReturnOnce(const V& value) {
+    std::lock_guard guard(*lock_);
+    if (inner_->HoldsIdle(value)) return false;
+    inner_->Return(value);
+    return true;
+  }
   void Update(float unscaledDeltaSeconds) override {
     std::lock_guard guard(*lock_);
     inner_->Update(unscaledDeltaSeconds);

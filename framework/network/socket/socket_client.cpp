@@ -130,8 +130,8 @@ void SocketClient::Release(const ClusterRequestPtr& request) {
     request->Reset();
     return;
   }
-  // An idle request given back again is ignored by the pool.
-  requestObjectPool->Return(request);
+  // An idle request given back again is ignored.
+  requestObjectPool->ReturnOnce(request);
 }
 
 ClusterResponsePtr SocketClient::AcquireResponse() {
@@ -155,13 +155,27 @@ void SocketClient::ReturnResponse(ClusterResponsePtr response) {
     response->Reset();
     return;
   }
+  if (ByteBufPtr content = response->TakeContentBuffer()) {
+    constexpr std::size_t kMostSpare = 256;
+    constexpr int32_t kLargestSpare = 1 << 20;
+    if (spareContent_.size() < kMostSpare && content->Capacity() <= kLargestSpare) {
+      spareContent_.push_back(std::move(content));
+    } else {
+      content->Release();
+    }
+  }
   responseObjectPool->Return(response);
 }
 
 void SocketClient::DecodeLocked(ByteBuf& buff, int32_t dataLen) {
   ClusterResponsePtr response = AcquireResponse();
+  ByteBufPtr content;
+  if (!spareContent_.empty()) {
+    content = std::move(spareContent_.back());
+    spareContent_.pop_back();
+  }
   try {
-    response->Initialize(buff, dataLen);
+    response->Initialize(buff, dataLen, std::move(content));
   } catch (...) {
     responseObjectPool->Return(response);
     throw;
@@ -320,6 +334,8 @@ void SocketClient::OnDestroy() {
   if (old) old->Dispose();
   for (auto& response : responseQueue) response->Reset();
   responseQueue.clear();
+  for (auto& content : spareContent_) content->Release();
+  spareContent_.clear();
   if (!destroyed_) {
     destroyed_ = true;
     requestObjectPool->Destroy();

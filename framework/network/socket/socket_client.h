@@ -119,6 +119,9 @@ class SocketClient : public SocketTcpOwner, public std::enable_shared_from_this<
   uint64_t generation_ = 0;
   bool destroyed_ = false;
   std::atomic<int32_t> createdRequests_{0}, createdResponses_{0};
+  // Content buffers of responses that came back, for the next decodes: with them a steady stream of
+  // responses takes nothing from the shared pool, whose few idle buffers a burst would exhaust.
+  std::vector<ByteBufPtr> spareContent_;
 };
 
 }  // namespace CorvaneFramework

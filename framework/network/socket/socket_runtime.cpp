@@ -2,12 +2,25 @@
 
 #include <asio/post.hpp>
 
+#include "framework/log/log.h"
 #include "framework/network/socket/socket_tcp.h"
 
 namespace CorvaneFramework {
 
 SocketRuntime::SocketRuntime() : work_(asio::make_work_guard(context_)) {
-  worker_ = std::thread([this] { context_.run(); });
+  worker_ = std::thread([this] {
+    // A handler that still throws must not end the runtime for every other connection.
+    for (;;) {
+      try {
+        context_.run();
+        return;
+      } catch (const std::exception& e) {
+        Log::error("socket runtime handler failed", e);
+      } catch (...) {
+        Log::error("socket runtime handler failed");
+      }
+    }
+  });
 }
 
 SocketRuntime::~SocketRuntime() {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "framework/log/log.h"
 #include "framework/network/socket/name_resolver.h"
@@ -121,11 +122,19 @@ void SocketTcp::StartConnect(std::shared_ptr<Socket> socket, asio::ip::tcp::endp
     CloseQuietly(*socket);
     return;
   }
-  connecting_ = socket;
-  socket->async_connect(endpoint, asio::bind_executor(strand_, [self = shared_from_this(), socket](
-                                                                    const std::error_code& ec) {
-                          self->OnConnected(socket, ec);
-                        }));
+  try {
+    connecting_ = socket;
+    socket->async_connect(endpoint, asio::bind_executor(strand_, [self = shared_from_this(), socket](
+                                                                      const std::error_code& ec) {
+                            self->OnConnected(socket, ec);
+                          }));
+  } catch (const std::exception& e) {
+    connecting_.reset();
+    if (!connectingFlag_.exchange(false)) return;
+    Log::error("connect server error", e);
+    CloseQuietly(*socket);
+    Report(Protocal::ConnectFail);
+  }
 }
 
 void SocketTcp::OnConnected(const std::shared_ptr<Socket>& socket, const std::error_code& ec) {
@@ -223,8 +232,35 @@ void SocketTcp::OnReceived(const std::error_code& ec, std::size_t bytes) {
 
 bool SocketTcp::SendMessage(const ClusterRequestPtr& request) {
   if (!request || disposed_ || !hasSocket_ || !isConnected_) return false;
-  asio::post(strand_, [self = shared_from_this(), request] { self->QueueSend(request); });
+  bool post = false;
+  {
+    std::lock_guard lock(outboxLock_);
+    outbox_.push_back(request);
+    post = !std::exchange(drainPosted_, true);
+  }
+  if (post) asio::post(strand_, [self = shared_from_this()] { self->DrainOutbox(); });
   return true;
+}
+
+void SocketTcp::DrainOutbox() {
+  {
+    std::lock_guard lock(outboxLock_);
+    draining_.swap(outbox_);
+    drainPosted_ = false;
+  }
+  try {
+    for (ClusterRequestPtr& request : draining_) {
+      if (request) QueueSend(std::move(request));
+    }
+  } catch (const std::exception& e) {
+    Log::error("write data error", e);
+    FailWithError(Protocal::Exception, e.what());
+  }
+  // What a failure left behind goes back too.
+  for (ClusterRequestPtr& request : draining_) {
+    if (request) ReleaseRequest(std::move(request));
+  }
+  draining_.clear();
 }
 
 void SocketTcp::QueueSend(ClusterRequestPtr request) {
@@ -235,13 +271,18 @@ void SocketTcp::QueueSend(ClusterRequestPtr request) {
     return;
   }
   sendQueue_.push_back(std::move(request));
-  if (!writing_) WriteNext();
+  if (writing_ == 0) WriteNext();
 }
 
 void SocketTcp::WriteNext() {
-  writing_ = true;
-  const auto frame = sendQueue_.front()->Frame();
-  asio::async_write(*socket_, asio::buffer(frame.data(), frame.size()),
+  constexpr std::size_t kMostPerWrite = 64;
+  gather_.clear();
+  for (std::size_t i = 0; i < sendQueue_.size() && i < kMostPerWrite; ++i) {
+    const auto frame = sendQueue_[i]->Frame();
+    gather_.emplace_back(frame.data(), frame.size());
+  }
+  writing_ = gather_.size();
+  asio::async_write(*socket_, gather_,
                     asio::bind_executor(strand_, [self = shared_from_this()](const std::error_code& ec,
                                                                              std::size_t /*bytes*/) {
                       self->OnWritten(ec);
@@ -249,17 +290,28 @@ void SocketTcp::WriteNext() {
 }
 
 void SocketTcp::OnWritten(const std::error_code& ec) {
-  writing_ = false;
-  if (sendQueue_.empty()) return;
-  ClusterRequestPtr done = std::move(sendQueue_.front());
-  sendQueue_.pop_front();
-  if (ec && socket_ && isConnected_ && !disposed_) {
-    Log::error("write data error", std::system_error(ec));
+  try {
+    FinishWrite(ec);
+  } catch (const std::exception& e) {
+    Log::error("write data error", e);
+    FailWithError(Protocal::Exception, e.what());
+  }
+}
+
+void SocketTcp::FinishWrite(const std::error_code& ec) {
+  const std::size_t count = std::min(writing_, sendQueue_.size());
+  writing_ = 0;
+  const bool failed = ec && socket_ && isConnected_ && !disposed_;
+  for (std::size_t i = 0; i < count; ++i) {
+    ClusterRequestPtr done = std::move(sendQueue_.front());
+    sendQueue_.pop_front();
     ReleaseRequest(std::move(done));
+  }
+  if (failed) {
+    Log::error("write data error", std::system_error(ec));
     FailWithError(Protocal::Exception, ec.message());
     return;
   }
-  ReleaseRequest(std::move(done));
   if (!sendQueue_.empty() && socket_ && isConnected_) WriteNext();
 }
 
@@ -298,6 +350,10 @@ void SocketTcp::Shutdown() {
 }
 
 void SocketTcp::DropSockets() {
+  {
+    std::lock_guard lock(outboxLock_);
+    outbox_.clear();
+  }
   socket_.reset();
   connecting_.reset();
   fallbackTimer_.reset();
@@ -323,7 +379,7 @@ void SocketTcp::CloseNow() {
     buff_.reset();
   }
   // The write in flight comes back through its completion (aborted); the ones behind it come back now.
-  const std::size_t keep = writing_ ? 1 : 0;
+  const std::size_t keep = writing_;
   while (sendQueue_.size() > keep) {
     ClusterRequestPtr request = std::move(sendQueue_.back());
     sendQueue_.pop_back();

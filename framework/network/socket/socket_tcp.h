@@ -8,6 +8,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -93,6 +95,7 @@ class SocketTcp : public std::enable_shared_from_this<SocketTcp> {
   void QueueSend(ClusterRequestPtr request);
   void WriteNext();
   void OnWritten(const std::error_code& ec);
+  void FinishWrite(const std::error_code& ec);
   void CloseNow();
   void FailWithError(int32_t code, const std::string& error);
   void FailWithText(int32_t code, const std::string& text);
@@ -109,8 +112,19 @@ class SocketTcp : public std::enable_shared_from_this<SocketTcp> {
   std::optional<asio::steady_timer> fallbackTimer_;
   ByteBufPtr buff_;
   int32_t nextBuffSize_ = 4096;
+  void DrainOutbox();
+
   std::deque<ClusterRequestPtr> sendQueue_;
-  bool writing_ = false;
+  // How many requests at the front of sendQueue_ the write in flight carries (0: none in flight). One
+  // write gathers every request queued when it starts, so a burst of sends costs one system call.
+  std::size_t writing_ = 0;
+  std::vector<asio::const_buffer> gather_;
+
+  // Sends cross from the main thread in a batch: one post wakes the strand for all queued meanwhile.
+  std::mutex outboxLock_;
+  std::vector<ClusterRequestPtr> outbox_;
+  std::vector<ClusterRequestPtr> draining_;
+  bool drainPosted_ = false;
   bool reported_ = false;  // 102/103 already reported: the first close wins
 
   // Mirrors for the main thread.

@@ -23,6 +23,13 @@ class ListPool final : public IObjectPool<V> {
 
   void Put(const V& value) override { Return(value); }
 
+  // Whether the object sits idle in this pool right now.
+  bool HoldsIdle(const V& value) const {
+    return std::any_of(objectList.begin(), objectList.end(), [&](const PoolObject<V>& slot) {
+      return slot.HasValue() && !slot.IsInUse() && slot.value == value;
+    });
+  }
+
   void Return(const V& value) override {
     const auto now = this->Now();
     if (this->AllowMultiAcquire()) {

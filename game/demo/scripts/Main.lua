@@ -17,6 +17,24 @@ if not timer then
   return
 end
 
+-- The login screen from its bundle, when the bundles were packed beside the scripts.
+local resources = host:GetComponent(CorvaneFramework.ResourceManager)
+if CorvaneFramework.FileUtils.GetFilePath("StreamingAssets.xml") then
+  resources:InitResources()
+  local welcome = resources:LoadTextAsset("login", "UI/Login/welcome.txt")
+  local prefab = resources:LoadPrefab("login", "UI/Login/Login.prefab")
+  local logo = resources:LoadTexture("login", "UI/Common/logo.png")
+  if welcome and prefab and logo then
+    local screen = Engine.Object.Clone(prefab)
+    Log.info("demo: login screen shown with " .. screen.transform.childCount .. " widgets and a " .. logo.width ..
+      "x" .. logo.height .. " logo: " .. welcome.text)
+  else
+    Log.error("demo: the login screen did not load")
+  end
+else
+  Log.info("demo: no bundles packed, no login screen")
+end
+
 Log.info("demo: quitting in " .. util.describeDelay(QUIT_AFTER_SECONDS))
 timer:AddTask(function()
   Log.info("demo: timer fired after " .. Engine.Time.frame .. " frames")

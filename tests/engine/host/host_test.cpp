@@ -97,6 +97,59 @@ TEST_F(HostTest, MessagesPostedFromAnotherThreadArriveAtTheNextFrame) {
   EXPECT_THAT(receiver->got, ElementsAre(R"({"action":"pause"})", R"({"action":"resume"})"));
 }
 
+TEST_F(HostTest, ConfiguredMessagesAndChangesHappenAtTheStartOfTheirFrame) {
+  SceneObject* gm = SceneObject::Create("GameManager");
+  auto* receiver = gm->AddComponent<engine::testing::MessageTaker>();
+  std::ofstream(dir / "host.json") << R"({
+    "answers": {"getNetworkName": "wifi", "getAstId": null},
+    "reachability": "carrier",
+    "messages": [{"frame": 3, "text": "third"}, {"frame": 2, "object": "GameManager",
+                  "method": "HandleNativeMessage", "text": "second"}, {"frame": 3, "text": "third again"}],
+    "changes": [{"frame": 2, "answers": {"getNetworkName": "4g", "getDeviceId": "dev-9"}}]
+  })";
+  Host& host = GetHost(*engine);
+  host.LoadConfig(dir / "host.json");
+  EXPECT_EQ(host.GetReachability(), Reachability::kCarrier);
+  HostActivity& a = host.Activity();
+  EXPECT_EQ(a.CallText("getNetworkName"), "wifi");
+  // A null answer stays null; the string convenience still gives its fallback.
+  EXPECT_EQ(a.CallText("getAstId"), std::nullopt);
+  EXPECT_EQ(a.CallString("getAstId", {}, "fallback"), "fallback");
+  engine->GetLoop().Step(0.02f);  // frame 1
+  EXPECT_TRUE(receiver->got.empty());
+  EXPECT_EQ(a.CallText("getDeviceId"), std::nullopt);
+  engine->GetLoop().Step(0.02f);  // frame 2
+  EXPECT_THAT(receiver->got, ElementsAre("second"));
+  EXPECT_EQ(a.CallText("getNetworkName"), "4g");
+  EXPECT_EQ(a.CallText("getDeviceId"), "dev-9");
+  engine->GetLoop().Step(0.02f);  // frame 3
+  EXPECT_THAT(receiver->got, ElementsAre("second", "third", "third again"));
+}
+
+TEST_F(HostTest, BadHostConfigurationsChangeNothing) {
+  const char* bad[] = {
+      R"({"reachability": "wired"})",
+      R"({"reachability": 1})",
+      R"({"messages": {"frame": 1}})",
+      R"({"messages": [{"text": "no frame"}]})",
+      R"({"messages": [{"frame": -1, "text": "x"}]})",
+      R"({"messages": [{"frame": 1}]})",
+      R"({"messages": [{"frame": 1, "text": 5}]})",
+      R"({"changes": [{"frame": 1}]})",
+      R"({"changes": [{"frame": 1, "answers": [1]}], "reachability": "none"})",
+  };
+  SceneObject* gm = SceneObject::Create("GameManager");
+  auto* receiver = gm->AddComponent<engine::testing::MessageTaker>();
+  Host& host = GetHost(*engine);
+  for (const char* text : bad) {
+    std::ofstream(dir / "bad.json", std::ios::trunc) << text;
+    EXPECT_THROW(host.LoadConfig(dir / "bad.json"), std::runtime_error) << text;
+  }
+  engine->GetLoop().Step(0.02f);
+  EXPECT_TRUE(receiver->got.empty());
+  EXPECT_EQ(host.GetReachability(), Reachability::kLocalNetwork);
+}
+
 TEST_F(HostTest, MissingObjectOrReceiverIsAWarning) {
   Host& host = GetHost(*engine);
   EXPECT_FALSE(host.DeliverMessage("Nobody", "HandleNativeMessage", "{}"));

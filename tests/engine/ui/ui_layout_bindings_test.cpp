@@ -171,3 +171,33 @@ TEST_F(UiLayoutScripts, ColumnsLayOutForScriptsAndRebuildNowIsImmediate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiLayoutScripts, TouchesAndTheAccelerometerReadBackAtTheNextFrame) {
+  Run(R"(
+    Engine.Input.SetTouch(0, 10, 20, 0.5, 2)
+    Engine.Input.SetTouch(3, 30, 40, 1)
+    Engine.Input.SetAcceleration(0, -1, 0)
+    Engine.Input.Wheel(0, 2)
+  )");
+  EXPECT_EQ(Run("return Engine.Input.touchCount"), "0");
+  Step();
+  EXPECT_EQ(Run(R"(
+    local t = Engine.Input.GetTouches()
+    return Engine.Input.touchCount .. ' ' .. t[1].id .. ' ' .. t[1].pressure .. '/' .. t[1].maxPressure .. ' ' ..
+           t[2].position.x .. ' ' .. Engine.Input.acceleration.y .. ' ' .. Engine.Input.wheelDelta.y .. ' ' ..
+           tostring(Engine.Input.PressedThisFrame(3)) .. ' ' .. tostring(Engine.Input.IsPressed())
+  )"),
+            "2 0 0.5/2 30 -1 2 true false");
+  Run("Engine.Input.EndTouch(0)");
+  Step();
+  EXPECT_EQ(Run("return Engine.Input.touchCount .. ' ' .. tostring(Engine.Input.ReleasedThisFrame(0)) .. ' ' .. "
+                "Engine.Input.Position(0).x"),
+            "1 true 10");
+  EXPECT_NE(Run("Engine.Input.PointerDown(0/0, 1)").find("not a finite number"), std::string::npos);
+  EXPECT_EQ(Run("local d = Engine.UI.PointerEventData(); d.scrollDelta = Engine.Vector2(0, 3); return d.scrollDelta.y"),
+            "3");
+}
+
+}  // namespace

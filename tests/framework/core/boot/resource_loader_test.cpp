@@ -57,9 +57,9 @@ TEST(ManifestReaderTest, ReadsBundlesWhateverPiecesTheTextComesIn) {
     EXPECT_EQ(ab.retainedSize, -4);
     EXPECT_EQ(ab.m_FileNameList, std::vector<std::string>{"x.png"});
     EXPECT_EQ(ab.m_DepList, (std::vector<std::string>{"c.bundle", "d.bundle"}));
-    EXPECT_EQ(maps->files.at("UI/x.png"), "a&b.bundle");
-    EXPECT_EQ(maps->files.at("UI/y.png"), "a&b.bundle");
-    EXPECT_EQ(maps->files.at("Short"), "c.bundle") << "the prefix is cut whatever it says";
+    EXPECT_EQ(maps->files.at("UI/x.png")->m_BundleName, "a&b.bundle");
+    EXPECT_EQ(maps->files.at("UI/y.png")->m_BundleName, "a&b.bundle");
+    EXPECT_EQ(maps->files.at("Short")->m_BundleName, "c.bundle") << "the prefix is cut whatever it says";
   }
 }
 

@@ -1,6 +1,7 @@
 // The real tools end to end: corvane-pack packs a game, corvane-player boots it and plays it headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -120,20 +121,22 @@ TEST_F(PlayerRunTest, AFrameThatRunsPastTheTimeoutIsStopped) {
     std::vector<std::string> expected;  // in the player's stderr
   } cases[] = {
       {"interpreted loop",
-       "local function spin() while true do local t = tostring({}) end end\nspin()\n",
-       {"ran longer than 0.3 s", "Main.lua:1:", "stack traceback", "in function 'spin'"}},
-      {"compiled loop", "while true do end\n", {"ran longer than 0.3 s", "compiled code"}},
+       // jit.off keeps the loop in the interpreter whatever the JIT would decide on a busy machine.
+       "jit.off() local function spin() while true do local t = tostring({}) end end\nspin()\n",
+       {"ran longer than 1.5 s", "Main.lua:1:", "stack traceback", "in function 'spin'"}},
+      {"compiled loop", "while true do end\n", {"ran longer than 1.5 s", "compiled code"}},
   };
   for (const Case& c : cases) {
     Write("Main.lua", c.loop);
     ASSERT_EQ(Pack(dir_ / "src"), 0) << c.name;
-    EXPECT_EQ(Play("--fixed-dt 0.016 --frames 100 --frame-timeout 0.3"), 70) << c.name << "\n" << PlayerErr();
+    // Long enough that no boot frame of an instrumented build on a loaded machine comes near it.
+    EXPECT_EQ(Play("--fixed-dt 0.016 --frames 100 --frame-timeout 1.5"), 70) << c.name << "\n" << PlayerErr();
     const std::string err = PlayerErr();
     EXPECT_NE(err.find("frame "), std::string::npos) << c.name << "\n" << err;
     for (const std::string& text : c.expected)
       EXPECT_NE(err.find(text), std::string::npos) << c.name << ": no '" << text << "' in\n" << err;
     // The reason reaches game.log as well.
-    EXPECT_NE(GameLog().find("ran longer than 0.3 s"), std::string::npos) << c.name << "\n" << GameLog();
+    EXPECT_NE(GameLog().find("ran longer than 1.5 s"), std::string::npos) << c.name << "\n" << GameLog();
   }
 }
 
@@ -182,6 +185,23 @@ TEST_F(PlayerRunTest, AStrictRunFailsWhenTheLogFileCannotBeOpened) {
   EXPECT_EQ(Play("--fixed-dt 0.016 --frames 200 --fail-on-error"), 70) << PlayerErr();
   EXPECT_NE(PlayerErr().find("[error] log file open failed"), std::string::npos) << PlayerErr();
   EXPECT_EQ(Play("--fixed-dt 0.016 --frames 200"), 0) << PlayerErr();
+}
+
+// os.exit leaves no frame to finish and no manager to close the writer: the exit itself drains it.
+TEST_F(PlayerRunTest, OsExitKeepsEveryRecordLoggedBeforeIt) {
+  Write("Main.lua",
+        "for i = 1, 3000 do CorvaneFramework.Log.info('record ' .. i) end\n"
+        "os.exit(6)\n");
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  // os.exit ends the process with the game still standing, which a leak checker would count as leaks.
+  EXPECT_EQ(Shell("ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + std::string(CORVANE_PLAYER) + " --data " +
+                  (dir_ / "data").string() + " --persistent " + (dir_ / "persistent").string() +
+                  " --fixed-dt 0.016 --frames 600 2>" + (dir_ / "player.err").string()),
+            6)
+      << PlayerErr();
+  const std::string log = GameLog();
+  EXPECT_NE(log.find("#INFO#record 3000\n"), std::string::npos) << log.size();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n') >= 3000, true);
 }
 
 TEST_F(PlayerRunTest, DemoGamePlaysToItsQuit) {

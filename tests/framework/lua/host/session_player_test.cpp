@@ -187,11 +187,27 @@ if native.DeviceId ~= "dev-42" or native.DeviceId ~= "dev-42" then return fail("
 if native.NetworkName ~= "wifi" then return fail("NetworkName") end
 if native.AstId ~= nil then return fail("a null answer") end
 if native:GetIPv6("10.0.0.1", "80") ~= "10.0.0.1&&ipv4" then return fail("GetIPv6") end
-local asked = 0
-for _, call in ipairs(Engine.Host.Calls()) do
-  if call.method == "getDeviceId" then asked = asked + 1 end
+if native.AstId ~= nil then return fail("a null answer, again") end
+local function asked(method)
+  local n = 0
+  for _, call in ipairs(Engine.Host.Calls()) do
+    if call.method == method then n = n + 1 end
+  end
+  return n
 end
-if asked ~= 1 then return fail("getDeviceId asked " .. asked .. " times") end
+if asked("getDeviceId") ~= 1 then return fail("getDeviceId asked " .. asked("getDeviceId") .. " times") end
+if asked("getAstId") ~= 2 then return fail("a null answer is asked again") end
+Engine.Host.SetAnswer("getCustomId", "custom-1")
+if native.CustomId ~= "custom-1" then return fail("CustomId") end
+Engine.Host.SetAnswer("getCustomId", nil)
+if native.CustomId ~= "custom-1" then return fail("CustomId is cached") end
+Engine.Host.SetAnswer("getDeviceSSID", "home")
+if native.DeviceSSID ~= "home" then return fail("DeviceSSID") end
+local activity = native:GetAndroidJavaObject()
+if activity == nil or activity:CallString("getDeviceId") ~= "dev-42" then return fail("the activity object") end
+native:callNative('{"action":"ping"}')
+local last = Engine.Host.Calls()[#Engine.Host.Calls()]
+if last.method ~= "callNativeMethod" or last.args[1] ~= '{"action":"ping"}' then return fail("callNative") end
 local states, others, heard = {}, {}, {}
 native:SetAppStateCallFunc(function(name) states[#states + 1] = name end)
 native:SetNativeCallFunc(function(text) others[#others + 1] = text end)

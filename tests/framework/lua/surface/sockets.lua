@@ -43,6 +43,9 @@ local request = F.Network.Cluster.Request()
 request:Initialize(1, 1, "x", "")
 check.succeeds(function() client:Release(request) end, "Release")
 check.succeeds(function() client:Release(request) end, "a second Release of an idle request is ignored")
+request:Initialize(1, 1, "x", "")
+check.eq(request.RequestId > 0, true, "the script still has its request")
+client:Release(request)
 
 local frames = 0
 FrameEvents.Update:Add(function()

@@ -156,6 +156,15 @@ TEST_F(DispatchTest, AFailingClientStopsTheFrameForTheClientsAfterIt) {
   EXPECT_THAT(Codes(second), ElementsAre(2));
 }
 
+TEST_F(DispatchTest, ARequestReleasedTwiceIsPooledOnce) {
+  auto client = SocketClient::Create();
+  auto request = std::make_shared<Network::Cluster::Request>();
+  client->Release(request);
+  client->Release(request);
+  client->Release(nullptr);
+  EXPECT_EQ(client->IdleRequests(), 1);
+}
+
 TEST_F(DispatchTest, PoolsAreNamedInCreationOrder) {
   auto a = SocketClient::Create();
   auto b = SocketClient::Create();

@@ -2,6 +2,32 @@
 local check = require "test.check"
 local rm = Engine.SceneObject.Find("GameManager"):GetComponent(CorvaneFramework.ResourceManager)
 
+-- Every member scripts call by name.
+for _, name in ipairs({ "Initialize", "InitResources", "SetAsyncPriority", "SetAsyncUploadBufferSize",
+  "SetAsyncUploadTimeSlice", "CalcAssetsSize", "LoadPrefab", "LoadSprite", "LoadAllAsset", "LoadAtlasAsset",
+  "LoadGlyphSettings", "LoadGlyphSpriteAsset", "GetSpriteFromAtlas", "LoadTexture", "LoadAudioClip", "LoadVideoClip",
+  "LoadMaterial", "LoadShader", "LoadScene", "LoadKiteAnimationAsset", "LoadKiteTexturesResourceInternal", "LoadText",
+  "LoadSkeletonDataAsset", "LoadSVC", "LoadTextAsset", "LoadPrefabAsync", "LoadSpriteAsync", "LoadTextureAsync",
+  "LoadMaterialAsync", "LoadShaderAsync", "LoadSceneAsync", "LoadSkeletonDataAssetAsync", "LoadTextAssetAsync",
+  "LoadSVCAsync", "LoadAudioClipAsync", "UnloadAssetBundleByGroup", "UnloadAssetBundle", "UnloadUnusedAssets",
+  "GetABName" }) do
+  check.eq(type(rm[name]), "function", "ResourceManager." .. name)
+end
+local request = CorvaneFramework.LoadAssetRequest()
+request.m_AssetName = "UI/x.prefab"
+request.totalSize = 12
+check.eq(request.AssetName, "UI/x.prefab", "a request's AssetName")
+check.eq(request.TotalSize, 12, "a request's TotalSize")
+check.eq(request:GetLoadedSize(), 0, "a request's loaded size")
+check.raises(function() request.TotalSize = 3 end, "TotalSize", "TotalSize is read-only")
+rm:SetAsyncPriority(1)
+rm:SetAsyncPriority(5)
+check.eq(Engine.Assets.backgroundPriority, 1, "a priority out of range changes nothing")
+rm:SetAsyncUploadBufferSize(16)
+check.eq(Engine.Assets.uploadBufferSize, 16, "the upload buffer setting is stored")
+check.eq(Engine.Assets.mipmapStreaming, true, "start-up turned mipmap streaming on")
+rm.MaxAsyncUnloadNum = 4
+
 check.eq(rm:LoadTextAsset("g", "Data/hello.txt"), nil, "nothing loads before the manifest is read")
 rm:InitResources()
 check.eq(rm:GetABName("UI/Login/Panel.prefab"), "ui/login.bundle", "GetABName")
