@@ -260,4 +260,54 @@ TEST_F(Effects, BlurWithoutMaterialWritesNothingOthersCopyThrough) {
   EXPECT_EQ(context.Pool().TakenCount(), 0u);
 }
 
+TEST_F(Effects, ShaderBuiltEffectsSetTheirInputsAndGiveTheirTargetsBack) {
+  SceneObject* o = SceneObject::Create("Camera");
+  auto* camera = o->AddComponent<Camera>();
+  camera->SetNearClip(0.5f);
+  camera->SetFarClip(100.5f);
+  auto image = Texture::Create(16, 8), out = Texture::Create(16, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x) image->SetPixel(x, y, {60, 120, 180, 255});
+  }
+  RenderContext& context = RenderContext::Of(*engine_);
+  auto twoPass = std::make_shared<assets::Shader>("Engine/TwoPassBlur");
+
+  auto* eyes = o->AddComponent<EyesOpen>();
+  eyes->eyesOpenShader = std::make_shared<assets::Shader>("Game/NotThere");
+  ApplyImageEffects(*o, *image, *out, context, Color::Black());
+  EXPECT_EQ(eyes->material(), nullptr);  // unsupported: copied through
+  EXPECT_EQ(out->GetPixel(4, 4), (Rgba8{60, 120, 180, 255}));
+  eyes->eyesOpenShader = twoPass;
+  ApplyImageEffects(*o, *image, *out, context, Color::Black());
+  EXPECT_EQ(out->GetPixel(4, 4), (Rgba8{60, 120, 180, 255}));  // no mask yet: copied through
+  eyes->mask = Texture::Create(4, 4);
+  eyes->textureTilingY = 0.4f;
+  eyes->textureOffsetX = 0.25f;
+  eyes->threshod = 0.3f;
+  eyes->Delta = 0.1f;
+  ApplyImageEffects(*o, *image, *out, context, Color::Black());
+  Material* m = eyes->material();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetTexture("_MaskTex"), eyes->mask.get());
+  EXPECT_EQ(m->GetTextureScale("_MaskTex"), (Vector2{1, 0.4f}));
+  EXPECT_NEAR(m->GetTextureOffset("_MaskTex").x, 0.25f, 1e-6f);
+  EXPECT_NEAR(m->GetTextureOffset("_MaskTex").y, 0.3f, 1e-6f);  // kept centred: 0.5 - 0.4 / 2
+  EXPECT_FLOAT_EQ(m->GetFloat("_Threshod"), 0.3f);
+  EXPECT_FLOAT_EQ(m->GetFloat("_Delta"), 0.1f);
+  // The last round of a three-round blur read a spread of 0.6 * 2 + 1.
+  EXPECT_FLOAT_EQ(m->GetFloat("_BlurSize"), 2.2f);
+  EXPECT_EQ(out->GetPixel(4, 4), (Rgba8{60, 120, 180, 255}));  // uniform stays uniform
+  eyes->SetEnabled(false);
+
+  auto* dof = o->AddComponent<DepthOfFieldNew>();
+  dof->shader = twoPass;
+  dof->focalDistance = 10.5f;
+  ApplyImageEffects(*o, *image, *out, context, Color::Black());
+  // 10 units in front of the near plane, over a 100-unit depth range.
+  EXPECT_NEAR(dof->FocalDepth(), 0.1f, 1e-5f);
+  camera->SetFarClip(0.5f);
+  EXPECT_EQ(dof->FocalDepth(), 0);  // no depth range: no division by zero
+  EXPECT_EQ(context.Pool().TakenCount(), 0u);
+}
+
 }  // namespace
