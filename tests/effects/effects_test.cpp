@@ -206,10 +206,12 @@ TEST_F(Effects, CameraScaleFitsPortraitScreens) {
   fit->SetEnabled(false);
   fit->SetFOV(45);
   EXPECT_FLOAT_EQ(camera->FieldOfView(), 45);
-  // Landscape is taken literally: the size formula gives what it gives (here below 5).
+  // Portrait only: landscape is taken literally, to a negative size.
   engine_->GetScreen().SetResolution(2340, 1080, false);
   fit->ChangeSize(0.7f);
-  EXPECT_LT(camera->OrthographicSize(), 5);
+  EXPECT_NEAR(camera->OrthographicSize(), 0.7f * ((2340.0f / 1080 - 640.0f / 1136) / (0.46182266f - 640.0f / 1136)) + 5,
+              1e-4f);
+  EXPECT_LT(camera->OrthographicSize(), 0);
 }
 
 TEST_F(Effects, TheHeightFittingMirrorsTheWidthOne) {
