@@ -47,6 +47,24 @@ std::vector<std::uint32_t> QrCodeGenerate::Render(const std::string& text, int s
   return pixels;
 }
 
+std::shared_ptr<engine::Texture> QrCodeGenerate::ToTexture(const std::vector<std::uint32_t>& colours, int size) {
+  if (size <= 0 || colours.size() != static_cast<std::size_t>(size) * static_cast<std::size_t>(size)) {
+    throw std::invalid_argument("QR texture failed for " + std::to_string(colours.size()) +
+                                " colours: not a square of side " + std::to_string(size));
+  }
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(colours.size() * 4);
+  for (std::uint32_t c : colours) {
+    rgba.push_back(static_cast<std::uint8_t>(c >> 16));
+    rgba.push_back(static_cast<std::uint8_t>(c >> 8));
+    rgba.push_back(static_cast<std::uint8_t>(c));
+    rgba.push_back(static_cast<std::uint8_t>(c >> 24));
+  }
+  auto texture = engine::Texture::Create(size, size);
+  texture->SetPixels(size, size, std::move(rgba));
+  return texture;
+}
+
 const std::vector<std::uint32_t>& QrCodeGenerate::Encode256(const std::string& text) {
   if (generateData256.empty()) generateData256 = Render(text, 256, true);
   return generateData256;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/render/texture.h"
 
 namespace CorvaneFramework {
 
@@ -24,6 +27,10 @@ class QrCodeGenerate {
   // The shared caches (empty until the first success).
   static std::vector<std::uint32_t> generateData256;
   static std::vector<std::uint32_t> generateData;
+
+  // A square texture of the colours (pixel (x = j, y = i) from index i * size + j), for an image element
+  // or a PNG file; std::invalid_argument when the colours are not size x size.
+  static std::shared_ptr<engine::Texture> ToTexture(const std::vector<std::uint32_t>& colours, int size);
 
   // Without caching: modules scaled by floor(size / (modules + 2)), centred on white.
   static std::vector<std::uint32_t> Render(const std::string& text, int size, bool levelL, bool transposed = false);

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,23 @@ TEST(QrCodeGenerate, RendersPureModulesThatReadBackAsTheCode) {
       EXPECT_EQ(pixels[static_cast<std::size_t>((c.size - 1 - i) * c.size + c.size / 2)], QrCodeGenerate::kWhite);
     }
   }
+}
+
+TEST(QrCodeGenerate, TheTextureHoldsTheSameModules) {
+  const auto pixels = QrCodeGenerate::Render("invite 42", 120, true);
+  auto texture = QrCodeGenerate::ToTexture(pixels, 120);
+  ASSERT_EQ(texture->Width(), 120);
+  std::vector<std::uint32_t> back;
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const engine::Rgba8 p = texture->GetPixel(x, y);
+      back.push_back(static_cast<std::uint32_t>(p.a) << 24 | static_cast<std::uint32_t>(p.r) << 16 |
+                     static_cast<std::uint32_t>(p.g) << 8 | p.b);
+    }
+  }
+  EXPECT_EQ(back, pixels);
+  EXPECT_EQ(ReadBack(back, 120).dark, Reference("invite 42", QR_ECLEVEL_L).dark);
+  EXPECT_THROW(QrCodeGenerate::ToTexture(pixels, 119), std::invalid_argument);
 }
 
 TEST(QrCodeGenerate, BadInputIsAnErrorAndNothingIsCached) {
