@@ -6,6 +6,7 @@
 #include "bridge/lua_function.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/pointer_event_data.h"
+#include "framework/ui/frame_animation.h"
 #include "framework/ui/hall_input_ctrl.h"
 #include "framework/ui/press_buttons.h"
 #include "framework/ui/ui_permeate.h"
@@ -73,11 +74,55 @@ void RegisterOverlayAndTilt(bridge::Binder& binder) {
       .Field("sensitivity", &HallInputCtrl::sensitivity);
 }
 
+// The fields live in the shared bases, whose member pointers name the base class; scripts reach them
+// through each registered member class.
+template <class T, class C, class V>
+auto Getter(V C::*m) {
+  return [m](const T& self) -> V { return self.*m; };
+}
+template <class T, class C, class V>
+auto Setter(V C::*m) {
+  return [m](T& self, const V& v) { self.*m = v; };
+}
+
+template <class T, class B>
+void AnimationMembers(B& builder) {
+  builder.Method("OnComplete", [](T& self, const Fn& f) { self.OnComplete(f); })
+      .Method("Play", [](T& self) { self.Play(); })
+      .Method("PlayReverse", [](T& self) { self.PlayReverse(); })
+      .Method("Pause", [](T& self) { self.Pause(); })
+      .Method("Resume", [](T& self) { self.Resume(); })
+      .Method("Stop", [](T& self) { self.Stop(); })
+      .Method("Rewind", [](T& self) { self.Rewind(); })
+      .Property("FPS", Getter<T>(&T::FPS), Setter<T>(&T::FPS))
+      .Field("SpriteFrames", &T::SpriteFrames)
+      .Property("IsPlaying", Getter<T>(&T::IsPlaying), Setter<T>(&T::IsPlaying))
+      .Property("Foward", Getter<T>(&T::Foward), Setter<T>(&T::Foward))
+      .Property("AutoPlay", Getter<T>(&T::AutoPlay), Setter<T>(&T::AutoPlay))
+      .Property("Loop", Getter<T>(&T::Loop), Setter<T>(&T::Loop))
+      .Property("ReturnStartFrame", Getter<T>(&T::ReturnStartFrame), Setter<T>(&T::ReturnStartFrame))
+      .Property("FadeInTime", Getter<T>(&T::FadeInTime), Setter<T>(&T::FadeInTime))
+      .Property("FadeOutTime", Getter<T>(&T::FadeOutTime), Setter<T>(&T::FadeOutTime))
+      .Property("FrameCount", [](const T& self) { return self.FrameCount(); });
+}
+
+void RegisterAnimations(bridge::Binder& binder) {
+  auto sprite = binder.Class<SpriteAnimation, engine::Component>("CorvaneFramework.SpriteAnimation");
+  AnimationMembers<SpriteAnimation>(sprite);
+  sprite.Method("GetCurFrame", [](const SpriteAnimation& self) { return self.GetCurFrame(); })
+      .Method("GetDelta", &SpriteAnimation::GetDelta)
+      .Method("SetCurFrame", &SpriteAnimation::SetCurFrame);
+  auto renderer =
+      binder.Class<SpriteRendererAnimation, engine::Component>("CorvaneFramework.SpriteRendererAnimation");
+  AnimationMembers<SpriteRendererAnimation>(renderer);
+}
+
 }  // namespace
 
 void RegisterUiWidgetBindings(bridge::Binder& binder) {
   RegisterPressHelpers(binder);
   RegisterOverlayAndTilt(binder);
+  RegisterAnimations(binder);
 }
 
 }  // namespace CorvaneFramework
