@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/text/utf8.h"
+#include "framework/core/async_task.h"
+#include "framework/core/multi_thread_manager.h"
 #include "framework/io/file_utils.h"
 #include "framework/log/log.h"
 #include "framework/network/web/curl_transfer.h"
@@ -19,7 +20,26 @@ namespace CorvaneFramework {
 
 std::string WebImage::IMGFLAG;
 
-struct WebImage::Fetch {
+namespace {
+
+constexpr std::string_view kFileScheme = "file:///";
+
+void Perform(const std::string& address, const std::atomic<bool>& cancel, WebImage::Fetch& fetch);
+
+}  // namespace
+
+// The request for one picture, as a background task: the task list closes it at shutdown, which cancels
+// the transfer. The routine polls `done`; what the task filled is read only after that.
+struct WebImage::Fetch : AsyncTask {
+  explicit Fetch(std::string a) : address(std::move(a)) {}
+  void Run() override {
+    Perform(address, cancel, *this);
+    done.store(true, std::memory_order_release);
+  }
+  void Close() override { cancel.store(true); }
+
+  const std::string address;
+  std::atomic<bool> cancel{false};
   std::atomic<bool> done{false};
   bool failed = false;
   std::string error;
@@ -28,10 +48,8 @@ struct WebImage::Fetch {
 
 namespace {
 
-constexpr std::string_view kFileScheme = "file:///";
-
-// Runs on a worker thread: the engine's web request for textures, for http(s) and for local files.
-void Perform(const std::string& address, WebImage::Fetch& fetch) {
+// Runs on the task's thread: the engine's web request for textures, for http(s) and for local files.
+void Perform(const std::string& address, const std::atomic<bool>& cancel, WebImage::Fetch& fetch) {
   if (address.rfind(kFileScheme, 0) == 0) {
     std::ifstream in("/" + address.substr(kFileScheme.size()), std::ios::binary);
     if (!in) {
@@ -46,6 +64,7 @@ void Perform(const std::string& address, WebImage::Fetch& fetch) {
   TransferRequest request;
   request.url = address;
   request.timeoutMs = 30000;
+  request.cancel = &cancel;
   request.write = [&fetch](const ResponseHead&, const char* data, std::size_t size) {
     fetch.bytes.insert(fetch.bytes.end(), data, data + size);
     return true;
@@ -113,13 +132,10 @@ void WebImage::SetWebTextureByUrl(const std::string& url, engine::SceneObject* t
 
 engine::Routine WebImage::Load(std::string address, std::string saveUrl,
                                engine::Handle<engine::Component> element, bool setNative) {
-  auto fetch = std::make_shared<Fetch>();
-  // The worker keeps the fetch alive on its own; a routine ended by the object's destruction just stops
-  // waiting for it.
-  std::thread([fetch, address] {
-    Perform(address, *fetch);
-    fetch->done.store(true, std::memory_order_release);
-  }).detach();
+  auto fetch = std::make_shared<Fetch>(address);
+  // The task list keeps the fetch alive while it runs; a routine ended by the object's destruction just
+  // stops waiting for it.
+  MultiThreadManager::AddAsyncTask(fetch);
   co_await engine::WaitUntil([fetch] { return fetch->done.load(std::memory_order_acquire); });
 
   if (fetch->failed || !fetch->error.empty() || fetch->bytes.empty()) {

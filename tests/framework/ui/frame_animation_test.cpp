@@ -139,3 +139,38 @@ TEST_F(FrameAnimationTest, TheRendererAndTextureMembersDrawOnTheirOwnTargets) {
 
 }  // namespace
 }  // namespace CorvaneFramework::testing
+
+namespace CorvaneFramework::testing {
+namespace {
+
+TEST_F(FrameAnimationTest, TheRendererAnimationAnswersEveryScriptEntry) {
+  Eval("ro = Engine.SceneObject('R2'); rend = ro:AddComponent(Test.SpriteRenderer)");
+  auto* r = Obj("R2").AddComponent<SpriteRendererAnimation>();
+  r->SpriteFrames = anim_->SpriteFrames;
+  Eval(R"(
+    ra = ro:GetComponent(F.SpriteRendererAnimation)
+    ra.FPS = 8
+    ra.Loop = true
+    ra:Rewind()
+    seen = { rend.spriteName }
+  )");
+  Quarter(2);  // the renderer's Play keeps the frame: 0, then 1, 2
+  Eval("seen[#seen + 1] = rend.spriteName; ra:Pause()");
+  Quarter(2);
+  Eval("seen[#seen + 1] = rend.spriteName; ra:Resume()");
+  Quarter();
+  Eval("seen[#seen + 1] = rend.spriteName; ra:PlayReverse()");
+  Quarter(2);
+  Eval("seen[#seen + 1] = rend.spriteName; ra:Stop(); seen[#seen + 1] = rend.spriteName");
+  EXPECT_EQ(Get("return table.concat(seen, ' ')"), "f0 f2 f2 f0 f1 f0");
+  EXPECT_EQ(Get("return ra.FrameCount .. ' ' .. tostring(ra.IsPlaying) .. ' ' .. tostring(ra.GetCurFrame)"),
+            "3 false nil");
+  EXPECT_NE(Get("return select(2, pcall(function() ra.FrameCount = 1 end))"), "");
+  Eval("ra.FadeInTime = 0.25; ra:Play()");
+  EXPECT_EQ(Obj("R2").GetComponent<StandInSpriteRenderer>()->alpha, 0);
+  Quarter();
+  EXPECT_EQ(Get("return tostring(ra.IsPlaying)"), "true");
+}
+
+}  // namespace
+}  // namespace CorvaneFramework::testing

@@ -277,3 +277,54 @@ TEST_F(WidgetsTest, HallLayersDriftWithTiltAndBackToTheOrigin) {
 
 }  // namespace
 }  // namespace CorvaneFramework::testing
+
+namespace CorvaneFramework::testing {
+namespace {
+
+// The handler entries scripts call directly with event data, as a game forwards events it received.
+TEST_F(WidgetsTest, HandlerEntriesTakeEventDataFromScripts) {
+  Eval(R"(
+    local o = Box('Direct')
+    local d = Engine.UI.PointerEventData()
+    ext = o:AddComponent(F.ButtonExtension)
+    ext.onPress = rec('press')
+    ext.onEndPress = rec('end')
+    ext.pressDurationTime = 0.1
+    ext:OnPointerDown(d)
+  )");
+  Frames();
+  Eval("ext:OnPointerExit(Engine.UI.PointerEventData()); ext:OnPointerUp(Engine.UI.PointerEventData())");
+  // The exit ends the press; the up after it has nothing left to end.
+  EXPECT_EQ(Get("return joined()"), "press,end");
+  Eval("ext:OnDestroy(); ext:OnPointerDown(Engine.UI.PointerEventData())");
+  Frames();
+  EXPECT_EQ(Get("return joined()"), "");
+
+  Eval(R"(
+    lp = Engine.SceneObject('Lp'):AddComponent(F.LongPressButton)
+    lp:AddCallback(nil, rec('click'), nil, nil, nil)
+    local d = Engine.UI.PointerEventData()
+    d.position = Engine.Vector2(7, 9)
+    lp:OnPointerDown(d)
+    lp:OnPointerUp(d)
+  )");
+  EXPECT_EQ(ConsoleCount("onPointerDown1111(7, 9)"), 1);
+
+  Eval(R"(
+    mask = Box('Mask2'):AddComponent(F.UIPermeate)
+    mask:SetClickCallBack(function(p) calls[#calls + 1] = 'tap' end)
+    local d = Engine.UI.PointerEventData()
+    d.position = Engine.Vector2(0, 0)
+    mask:OnPointerUp(d)
+    mask:OnDestroy()
+    mask:OnPointerUp(d)
+  )");
+  EXPECT_EQ(Get("return joined()"), "tap");
+
+  Eval("hall = Engine.SceneObject('Hall2'):AddComponent(F.HallInputCtrl); hall.sensitivity = 3");
+  EXPECT_EQ(Get("return hall.sensitivity .. ' ' .. #hall.uiConfigs[2].uis .. ' ' .. hall.uiConfigs[3].speedY"),
+            "3 0 14.279999732971");
+}
+
+}  // namespace
+}  // namespace CorvaneFramework::testing

@@ -26,6 +26,17 @@ TEST(WebImageHash, NamesCacheFilesByTheFixedUrlHash) {
     std::int32_t hash;
   } cases[] = {{"", 371857150}, {"abc", 1099313834}};
   for (const Case& c : cases) EXPECT_EQ(WebImage::UrlHash(c.url), c.hash) << c.url;
+  // A negative hash keeps its sign in the file name.
+  std::string negative;
+  for (int i = 0; i < 100 && negative.empty(); ++i) {
+    const std::string url = "http://h/" + std::to_string(i);
+    if (WebImage::UrlHash(url) < 0) negative = url;
+  }
+  ASSERT_FALSE(negative.empty());
+  const std::string saved = WebImage::IMGFLAG;
+  WebImage::IMGFLAG = "/w/imgCache_";
+  EXPECT_EQ(WebImage::CacheFile(negative).rfind("/w/imgCache_-", 0), 0u) << WebImage::CacheFile(negative);
+  WebImage::IMGFLAG = saved;
   // Stops at the first U+0000.
   EXPECT_EQ(WebImage::UrlHash(std::string("abc\0def", 7)), 1099313834);
   // Characters beyond the basic plane count as two UTF-16 units.
