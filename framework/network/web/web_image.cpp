@@ -136,7 +136,9 @@ engine::Routine WebImage::Load(std::string address, std::string saveUrl,
   // The task list keeps the fetch alive while it runs; a routine ended by the object's destruction just
   // stops waiting for it.
   MultiThreadManager::AddAsyncTask(fetch);
-  co_await engine::WaitUntil([fetch] { return fetch->done.load(std::memory_order_acquire); });
+  // A plain frame loop: a capturing predicate built inside the co_await expression had its captured
+  // reference released twice here (caught by AddressSanitizer).
+  while (!fetch->done.load(std::memory_order_acquire)) co_await engine::NextFrame();
 
   if (fetch->failed || !fetch->error.empty() || fetch->bytes.empty()) {
     Log::error("[WebImage] load error " + fetch->error);
