@@ -172,5 +172,24 @@ TEST_F(FrameAnimationTest, TheRendererAnimationAnswersEveryScriptEntry) {
   EXPECT_EQ(Get("return tostring(ra.IsPlaying)"), "true");
 }
 
+TEST_F(FrameAnimationTest, FramesSetFromAScriptAndANullFrameClearsTheImage) {
+  Eval(R"(
+    local a = Engine.Render.Sprite.Whole(Engine.Render.Texture(5, 4))
+    local b = Engine.Render.Sprite.Whole(Engine.Render.Texture(6, 4))
+    anim.SpriteFrames = { a, b }
+    anim.FPS = 8
+    anim.Loop = true
+  )");
+  EXPECT_EQ(Get("return anim.FrameCount .. ' ' .. anim.SpriteFrames[2].width"), "2 6");
+  Eval("anim:Play()");
+  Quarter();
+  EXPECT_EQ(image_->size.x, 6);
+  Quarter();
+  EXPECT_EQ(image_->size.x, 5);
+  anim_->SpriteFrames[1] = nullptr;
+  Quarter();
+  EXPECT_EQ(image_->sprite, nullptr);
+}
+
 }  // namespace
 }  // namespace CorvaneFramework::testing
