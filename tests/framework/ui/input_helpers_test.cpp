@@ -210,6 +210,19 @@ TEST_F(WidgetsTest, InputTextLimitRemovesSpacesAndFreezesPastTheByteLimit) {
   EXPECT_EQ(Get("return field.text .. ' ' .. field.limit"), "abcdefghijk中 12");
   Eval("field:Type('x')");
   EXPECT_EQ(Get("return field.text"), "abcdefghijk中");
+  // An emoji is not in GB2312 and counts as one byte.
+  Eval("field.text = ''; field.limit = 12; field:Type('abcdefghij😀')");
+  EXPECT_EQ(ConsoleCount("当前超出最大字符 11"), 0);
+  EXPECT_EQ(Get("return field.limit"), "12");
+}
+
+TEST_F(WidgetsTest, InputTextLimitOfZeroOnlyRemovesSpaces) {
+  Eval("local o = Engine.SceneObject('Free'); free = o:AddComponent(Test.TextField)");
+  Obj("Free").AddComponent<InputTextLimit>();
+  Frames();
+  Eval("free:Type('a b c d e f g h i j k l m n o p')");
+  EXPECT_EQ(Get("return free.text .. ' ' .. free.limit"), "abcdefghijklmnop 0");
+  EXPECT_EQ(ConsoleCount("当前超出最大字符"), 0);
 }
 
 TEST(Gb2312Bytes, CountsAsTheLimitDoes) {

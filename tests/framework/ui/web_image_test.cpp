@@ -120,5 +120,28 @@ TEST_F(WebImageTest, FailuresKeepTheOldPictureAndCacheNothing) {
   EXPECT_EQ(ErrorsWith("[WebImage] no image component"), 1);
 }
 
+TEST_F(WebImageTest, ARawTextureImageTakesTheTextureAndItsSize) {
+  Eval("raw = Engine.SceneObject('Raw'); raw:AddComponent(Test.RawImage)");
+  Eval("web:SetWebTextureByUrl('" + server_->Base() + "/a.png', raw, true)");
+  auto* image = Obj("Raw").GetComponent<StandInRawImage>();
+  for (int i = 0; i < 400 && !image->texture; ++i) {
+    Frames();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(image->texture);
+  EXPECT_EQ(image->size.x, 3);
+  EXPECT_EQ(image->size.y, 2);
+}
+
+TEST_F(WebImageTest, DestroyingTheComponentEndsItsLoads) {
+  Eval("web:SetWebTextureByUrl('" + server_->Base() + "/a.png', pic, true); Engine.Object.Destroy(web.sceneObject)");
+  for (int i = 0; i < 40; ++i) {
+    Frames();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(Obj("Pic").GetComponent<StandInImage>()->sprite);
+  EXPECT_FALSE(std::filesystem::exists(WebImage::CacheFile(server_->Base() + "/a.png")));
+}
+
 }  // namespace
 }  // namespace CorvaneFramework::testing
