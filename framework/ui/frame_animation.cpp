@@ -16,10 +16,6 @@ template <class T>
 T* As(const engine::Handle<engine::Component>& handle) {
   return dynamic_cast<T*>(handle.Get());
 }
-template <class T>
-engine::Component* FindElement(const engine::Component& self) {
-  return dynamic_cast<engine::Component*>(self.Owner().GetComponent<T>());
-}
 }  // namespace
 
 // FrameAnimation
@@ -180,7 +176,7 @@ void FadingFrameAnimation::OnDestroy() {
 
 // SpriteAnimation
 
-void SpriteAnimation::OnCreate() { ImageSource = FindElement<SpriteImageElement>(*this); }
+void SpriteAnimation::OnCreate() { ImageSource = dynamic_cast<engine::Component*>(FindSpriteImage(Owner())); }
 
 void SpriteAnimation::ShowFrame(int index) {
   auto* image = As<SpriteImageElement>(ImageSource);
@@ -209,7 +205,7 @@ void SpriteAnimation::SetCurFrame(int frame, float delta) {
 
 // SpriteRendererAnimation
 
-void SpriteRendererAnimation::OnCreate() { renderer_ = FindElement<SpriteRendererElement>(*this); }
+void SpriteRendererAnimation::OnCreate() { renderer_ = dynamic_cast<engine::Component*>(FindSpriteRenderer(Owner())); }
 
 void SpriteRendererAnimation::ShowFrame(int index) {
   if (auto* renderer = As<SpriteRendererElement>(renderer_)) {
@@ -224,7 +220,7 @@ void SpriteRendererAnimation::PlayNow() { FrameAnimation::Play(); }
 // TextureAnimation
 
 void TextureAnimation::OnCreate() {
-  if (auto* renderer = Owner().GetComponent<MaterialElement>()) mat = renderer->GetMaterial();
+  if (auto* renderer = FindMaterialRenderer(Owner())) mat = renderer->GetMaterial();
 }
 
 void TextureAnimation::OnStart() {

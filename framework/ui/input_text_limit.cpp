@@ -62,7 +62,7 @@ std::vector<std::uint8_t> EncodeGb2312(const std::string& text) {
 
 void InputTextLimit::OnStart() {
   if (!inputTxt) {
-    inputTxt = GetComponent<TextInputElement>();
+    inputTxt = FindTextInput(Owner());
     if (inputTxt) upperLimit = inputTxt->CharacterLimit();
   }
   if (!inputTxt) return;

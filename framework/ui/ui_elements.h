@@ -1,7 +1,9 @@
 // What the widgets of this room need from the UI's graphics and controls: the sprite image, the raw
-// texture image, the world sprite renderer, a renderer's material and the text input field. The widgets
-// find these on their object with GetComponent<Interface>(), so any component that implements one serves,
-// and the engine's graphics and controls take part by deriving from them.
+// texture image, the world sprite renderer, a renderer's material, the text input field, and whether an
+// object is a button or a toggle. The widgets find them through the Find functions at the end, the one
+// place that decides which components count as which element: today any component implementing the
+// interface; the engine's graphics and controls (which cannot derive from framework types) are mapped
+// there too.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/core/scene_object.h"
 #include "engine/render/material.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
@@ -81,5 +84,14 @@ class ToggleElement {
  public:
   virtual ~ToggleElement() = default;
 };
+
+// The first live element of its kind on `obj`, or null. The element is a component of `obj`.
+SpriteImageElement* FindSpriteImage(const engine::SceneObject& obj);
+TextureImageElement* FindTextureImage(const engine::SceneObject& obj);
+SpriteRendererElement* FindSpriteRenderer(const engine::SceneObject& obj);
+MaterialElement* FindMaterialRenderer(const engine::SceneObject& obj);
+TextInputElement* FindTextInput(const engine::SceneObject& obj);
+bool HasButton(const engine::SceneObject& obj);
+bool HasToggle(const engine::SceneObject& obj);
 
 }  // namespace CorvaneFramework

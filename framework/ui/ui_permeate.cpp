@@ -46,12 +46,12 @@ SceneObject* UIPermeate::FindTarget(const std::string* name) const {
   if (!curData) throw std::logic_error("PressEvent failed for 'UIPermeate': no tap on the overlay yet");
   for (SceneObject* hit : engine::PointerRouter::HitTestAll(GetEngine(), curData->position)) {
     if (hit == &Owner()) continue;
-    const bool button = hit->GetComponent<ButtonElement>() != nullptr;
+    const bool button = HasButton(*hit);
     if (!name) {
       if (button) return hit;
       continue;
     }
-    if (hit->Name() == *name && (button || hit->GetComponent<ToggleElement>())) return hit;
+    if (hit->Name() == *name && (button || HasToggle(*hit))) return hit;
   }
   return nullptr;
 }
@@ -72,7 +72,7 @@ bool UIPermeate::PressEventByName(const std::string& name) {
 }
 
 void UIPermeate::SubmitButtonEvent(SceneObject* obj) {
-  if (!obj || !obj->GetComponent<ButtonElement>()) return;
+  if (!obj || !HasButton(*obj)) return;
   PointerEventData none;
   Submit(*obj, none);
 }

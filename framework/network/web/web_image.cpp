@@ -111,8 +111,8 @@ void WebImage::OnCreate() { IMGFLAG = FileUtils::GetWritePath() + "/imgCache_"; 
 void WebImage::SetWebTextureByUrl(const std::string& url, engine::SceneObject* target, bool setNative) {
   engine::Component* element = nullptr;
   if (target) {
-    element = dynamic_cast<engine::Component*>(target->GetComponent<SpriteImageElement>());
-    if (!element) element = dynamic_cast<engine::Component*>(target->GetComponent<TextureImageElement>());
+    element = dynamic_cast<engine::Component*>(FindSpriteImage(*target));
+    if (!element) element = dynamic_cast<engine::Component*>(FindTextureImage(*target));
   }
   if (!element) {
     Log::error("[WebImage] no image component ");
