@@ -99,8 +99,9 @@ int DrawCanvases(Engine& engine, const Camera* camera, Texture& image) {
 
 void InstallCanvasDrawer(Engine& engine) {
   RenderContext& context = RenderContext::Of(engine);
-  if (context.GetSceneDrawer()) return;
   Engine* e = &engine;
+  context.SetScreenRenderer([e] { RenderScreen(*e); });
+  if (context.GetSceneDrawer()) return;
   context.SetSceneDrawer([e](Camera& camera, Texture& image) { DrawCanvases(*e, &camera, image); });
 }
 

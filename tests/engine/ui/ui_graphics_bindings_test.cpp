@@ -102,6 +102,15 @@ TEST_F(UiGraphicsScripts, ACaptureOfTheScreenShowsTheImagesAndTexts) {
     return blue > 100
   )"),
             "true");
+  // Reading the screen back renders it as the frame shows it, the change just made included.
+  EXPECT_EQ(Run(R"(
+    Engine.SceneObject.Find('Red'):GetComponent(UI.Image).color = Engine.Color(0, 1, 0, 1)
+    local t = Engine.Render.Texture(4, 4)
+    local copied = t:ReadPixels(98, 98, 4, 4)
+    local p = t:GetPixel(1, 1)
+    return copied .. ' ' .. p.r .. p.g .. p.b
+  )"),
+            "16 010");
   EXPECT_EQ(Run(R"(
     local w, h, lines = label:Measure('a\nb')
     return lines .. ' ' .. tostring(label.preferredWidth > 0) .. ' ' .. label.text
