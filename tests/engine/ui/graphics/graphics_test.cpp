@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/camera.h"
+#include "engine/render/image_effect.h"
 #include "engine/render/render_context.h"
+#include "engine/render/shader.h"
 #include "engine/ui/graphics/canvas_drawing.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/graphics/text.h"
@@ -279,6 +282,55 @@ TEST_F(GraphicsTest, AFullScreenTextInARowSizesTheRowToIt) {
   text->SetText("abcdef");
   Frame();
   EXPECT_FLOAT_EQ(row->Size().x, text->PreferredWidth());
+}
+
+// Turns every pixel's red and blue around: an effect on the main camera's output.
+class SwapRedBlue : public Component, public ImageEffectHandler {
+ public:
+  void OnRenderImage(const Texture& source, Texture& destination) override {
+    for (int y = 0; y < source.Height(); ++y) {
+      for (int x = 0; x < source.Width(); ++x) {
+        const Rgba8 p = source.GetPixel(x, y);
+        destination.SetPixel(x, y, {p.b, p.g, p.r, p.a});
+      }
+    }
+  }
+};
+
+TEST_F(GraphicsTest, CameraCanvasesDrawInTheirCameraThroughItsEffectsAndOverlaysOnTop) {
+  SceneObject* eye = SceneObject::Create("Eye");
+  eye->SetTag(std::string(Camera::kMainTag));
+  auto* camera = eye->AddComponent<Camera>();
+  camera->SetOrthographic(true);
+  camera->SetOrthographicSize(640);
+  eye->AddComponent<SwapRedBlue>();
+  SceneObject* world = SceneObject::Create("World");
+  auto* worldCanvas = world->AddComponent<Canvas>();
+  worldCanvas->SetMode(Canvas::Mode::kCamera);
+  worldCanvas->SetCamera(camera);
+  auto* red = SceneObject::Create("Red", &worldCanvas->Rect().GetTransform())->AddComponent<LayoutRect>();
+  red->SetSize({100, 100});
+  red->Owner().AddComponent<Image>()->SetColor(kRed);
+  // The overlay's image is drawn after the effect, so it keeps its own colour.
+  MakeGraphic<Image>("Over", nullptr, {100, 100}, {50, 50}, kRed);
+  Frame();
+  Texture& screen = Render();
+  // The camera canvas fills the camera's view: its centre is the screen's.
+  EXPECT_TRUE(At(screen, 360, 640) == (Rgba8{0, 0, 255, 255})) << Str(At(screen, 360, 640));
+  EXPECT_TRUE(At(screen, 100, 1279 - 100) == kRedPx) << Str(At(screen, 100, 1279 - 100));
+  EXPECT_TRUE(At(screen, 600, 100) == kBlackPx);
+}
+
+TEST_F(GraphicsTest, AHiddenMaterialDrawsNothingAndAnUnknownShaderIsNotDrawnAsGarbage) {
+  WhiteBackground();
+  Image* hidden = MakeGraphic<Image>("Hidden", nullptr, {100, 100}, {50, 50}, kRed);
+  hidden->SetMaterial(Material::Create(std::string(shaders::kParticlesHidden)));
+  Image* plain = MakeGraphic<Image>("Plain", nullptr, {300, 100}, {50, 50}, kRed);
+  Texture& screen = Render();
+  EXPECT_TRUE(At(screen, 100, 1279 - 100) == kWhitePx);
+  EXPECT_TRUE(At(screen, 300, 1279 - 100) == kRedPx);
+  plain->SetMaterial(Material::Create("No/Such/Shader"));
+  EXPECT_TRUE(At(Render(), 300, 1279 - 100) == kWhitePx);
 }
 
 }  // namespace
