@@ -61,7 +61,8 @@ class Graphic : public Component, public PickTarget {
   void SetPickable(bool on) { pickable_ = on; }
 
   // The next rebuild (after this frame's layout pass, or when the mesh is next asked for) builds it again.
-  void SetDirty();
+  // Graphics that keep things placed by their mesh (inline images of a text) extend it.
+  virtual void SetDirty();
   bool IsDirty() const { return dirty_; }
   // The mesh in the rectangle's own space, rebuilt first when dirty or stale.
   const Mesh& GetMesh();

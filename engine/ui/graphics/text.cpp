@@ -96,6 +96,11 @@ float Text::PreferredHeight() const {
   return height_;
 }
 
+text::TextMeshResult Text::BuildMeshOf(std::string_view s, const Rect& box, Mesh& mesh) const {
+  return text::BuildTextMesh(s, Effective(wrap_ ? box.width : 0), text::TextBox{box.x, box.y, box.width, box.height},
+                             mesh);
+}
+
 void Text::Populate(Mesh& mesh, const Rect& rect) {
   built_ = text::BuildTextMesh(text_, Effective(wrap_ ? rect.width : 0),
                                text::TextBox{rect.x, rect.y, rect.width, rect.height}, mesh);

@@ -46,6 +46,10 @@ class Text : public Graphic, public LayoutElement {
   // `s` measured with this text's settings, the text itself untouched; wrapped at `wrapWidth` when > 0.
   text::TextExtent Measure(std::string_view s, float wrapWidth = 0) const;
 
+  // Appends the quads of `s`, laid out with this text's settings in `box` (local units), to `mesh`: a
+  // one-off string meshed like the text (an underline glyph, say) without touching the text.
+  text::TextMeshResult BuildMeshOf(std::string_view s, const Rect& box, Mesh& mesh) const;
+
   const Texture* MainTexture() const override { return built_.atlas.get(); }
   // Quad tags as last placed.
   const std::vector<text::TextPlaceholder>& Placeholders() const { return built_.placeholders; }

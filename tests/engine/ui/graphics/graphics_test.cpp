@@ -249,6 +249,12 @@ TEST_F(GraphicsTest, TaggedTextMakesFourVerticesPerVisibleCharacterAndOneQuadPer
   ASSERT_NE(text->MainTexture(), nullptr);
   text->SetTagged(false);
   EXPECT_GT(text->GetMesh().VertexCount(), 4 * 5);
+  // A one-off string meshed with the text's settings leaves the text's own mesh alone.
+  Mesh underline;
+  const int before = text->GetMesh().VertexCount();
+  text->BuildMeshOf("_", text->OwnRect()->LocalRect(), underline);
+  EXPECT_EQ(underline.VertexCount(), 4);
+  EXPECT_EQ(text->GetMesh().VertexCount(), before);
 }
 
 TEST_F(GraphicsTest, TextDrawsItsGlyphsFromTheAtlasInItsColour) {
