@@ -102,7 +102,11 @@ void InstallCanvasDrawer(Engine& engine) {
   Engine* e = &engine;
   context.SetScreenRenderer([e] { RenderScreen(*e); });
   if (context.GetSceneDrawer()) return;
-  context.SetSceneDrawer([e](Camera& camera, Texture& image) { DrawCanvases(*e, &camera, image); });
+  context.SetSceneDrawer([e](Camera& camera, Texture& image) {
+    // A camera rendered before this frame's layout pass still draws its canvases laid out.
+    LayoutSystem::Of(*e).Run();
+    DrawCanvases(*e, &camera, image);
+  });
 }
 
 Texture& RenderScreen(Engine& engine) {

@@ -159,4 +159,42 @@ TEST_F(UiGraphicsScripts, ControlsRaiseChangedWithTheirValuesOnlyOnChange) {
   EXPECT_EQ(Run("return UI.Submit.Send(field.sceneObject)"), "1");
 }
 
+TEST_F(UiGraphicsScripts, GraphicsShowTheirMeshTexturesAndMaterialsAndACameraCanBeCaptured) {
+  ASSERT_EQ(Run(R"(
+    local tex = Engine.Render.Texture(8, 8)
+    img = Box('Img', UI.Image, V(100, 100), V(40, 20))
+    img.sprite = Engine.Render.Sprite.Create(tex, 0, 0, 8, 8)
+    local x0 = img:GetVertex(0).x
+    local p1 = img:GetVertex(1)
+    raw = Box('Raw', UI.TextureImage, V(300, 300), V(10, 10))
+    raw.texture = tex
+    raw:SetUvRect(0, 0, 0.5, 0.5)
+    local _, _, w = raw:GetUvRect()
+    local mat = Engine.Render.Material('UI/Particles/Hidden')
+    raw.material = mat
+    return img.vertexCount .. ' ' .. x0 .. ',' .. p1.y .. ' ' .. tostring(img.mainTexture == tex) .. ' ' .. w ..
+           ' ' .. tostring(raw.material == mat)
+  )"),
+            "4 -20,10 true 0.5 true");
+  EXPECT_EQ(Run(R"(
+    local eye = Engine.SceneObject('Eye')
+    local cam = eye:AddComponent(Engine.Render.Camera)
+    cam.orthographic = true
+    cam.orthographicSize = 640
+    local world = Engine.SceneObject('World')
+    local c = world:AddComponent(UI.Canvas)
+    c.mode = UI.Canvas.CameraMode
+    c.camera = cam
+    local o = Engine.SceneObject('Green')
+    o.transform:SetParent(c.rect.transform, false)
+    local r = o:AddComponent(UI.LayoutRect)
+    r.size = V(100, 100)
+    o:AddComponent(UI.Image).color = Engine.Color(0, 1, 0, 1)
+    local shot = Engine.Render.Capture(cam)
+    local mid, corner = shot:GetPixel(360, 640), shot:GetPixel(10, 10)
+    return shot.width .. ' ' .. mid.g .. ' ' .. corner.g
+  )"),
+            "720 1 0");
+}
+
 }  // namespace
