@@ -2,7 +2,9 @@
 // renders the screen (or one camera) and hands the picture back as a texture of its own.
 #include <lua.hpp>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -44,6 +46,36 @@ std::shared_ptr<Texture> Capture(Camera* camera) {
   return CopyOf(RenderCamera(*camera, RenderContext::Of(engine)));
 }
 
+// The mesh a hook is handed, for the length of the hook's call only: a script that keeps it and uses it
+// later gets an error rather than a mesh that may have gone.
+struct MeshEdit {
+  Mesh* mesh = nullptr;
+  std::shared_ptr<bool> live;
+
+  Mesh& Get() const {
+    if (!live || !*live) throw std::logic_error("the mesh of a mesh hook is only there during the hook's call");
+    return *mesh;
+  }
+  MeshVertex Vertex(int i) const { return Get().Vertex(i); }
+  void Change(int i, const std::function<void(MeshVertex&)>& change) const {
+    MeshVertex v = Get().Vertex(i);
+    change(v);
+    Get().SetVertex(i, v);
+  }
+};
+
+ListenerId AddMeshHook(Graphic& g, std::function<void(MeshEdit)> hook) {
+  if (!hook) throw std::invalid_argument("AddMeshHook failed for '" + g.Owner().Name() + "': no function");
+  return g.AddMeshHook([hook = std::move(hook)](Mesh& mesh) {
+    MeshEdit edit{&mesh, std::make_shared<bool>(true)};
+    struct Expire {
+      std::shared_ptr<bool> live;
+      ~Expire() { *live = false; }
+    } expire{edit.live};
+    hook(edit);
+  });
+}
+
 text::TextAlignment AlignmentOf(int a) {
   if (a < 0 || a > 8) throw std::invalid_argument("SetAlignment failed: unknown alignment " + std::to_string(a));
   return static_cast<text::TextAlignment>(a);
@@ -56,6 +88,17 @@ text::FontStyle StyleOf(int s) {
 }  // namespace
 
 void RegisterEngineUiGraphicsBindings(Binder& binder) {
+  // Vertex indexes count from 0, as the mesh's own do.
+  binder.Class<MeshEdit>("Engine.UI.MeshEdit")
+      .Property("vertexCount", [](const MeshEdit& e) { return e.Get().VertexCount(); })
+      .Method("GetPosition", [](const MeshEdit& e, int i) { return e.Vertex(i).position; })
+      .Method("SetPosition",
+              [](const MeshEdit& e, int i, Vector3 p) { e.Change(i, [&](MeshVertex& v) { v.position = p; }); })
+      .Method("GetColor", [](const MeshEdit& e, int i) { return e.Vertex(i).color; })
+      .Method("SetColor", [](const MeshEdit& e, int i, Color c) { e.Change(i, [&](MeshVertex& v) { v.color = c; }); })
+      .Method("GetUv", [](const MeshEdit& e, int i) { return e.Vertex(i).uv; })
+      .Method("SetUv", [](const MeshEdit& e, int i, Vector2 uv) { e.Change(i, [&](MeshVertex& v) { v.uv = uv; }); });
+
   binder.Class<Graphic, Component>("Engine.UI.Graphic")
       .Property("color", &Graphic::GetColor, &Graphic::SetColor)
       .Property("alpha", &Graphic::Alpha, &Graphic::SetAlpha)
@@ -75,6 +118,9 @@ void RegisterEngineUiGraphicsBindings(Binder& binder) {
                 const MeshVertex& v = g.GetMesh().Vertex(i);
                 return std::make_tuple(v.position, v.color, v.uv);
               })
+      // AddMeshHook(function(mesh) ... end) -> id: the function edits every rebuilt mesh of the graphic.
+      .Method("AddMeshHook", &AddMeshHook)
+      .Method("RemoveMeshHook", &Graphic::RemoveMeshHook)
       .Method("SetDirty", &Graphic::SetDirty)
       .Method("Rebuild", &Graphic::Rebuild);
 

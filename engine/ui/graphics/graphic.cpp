@@ -70,6 +70,19 @@ void Graphic::Rebuild() {
   for (const auto& h : hooks) {
     if (Component* c = h.Get()) dynamic_cast<MeshModifier*>(c)->ModifyMesh(mesh_);
   }
+  hooks_.Raise(mesh_);
+}
+
+ListenerId Graphic::AddMeshHook(std::function<void(Mesh&)> hook) {
+  const ListenerId id = hooks_.AddListener(std::move(hook));
+  if (id) SetDirty();
+  return id;
+}
+
+bool Graphic::RemoveMeshHook(ListenerId id) {
+  if (!hooks_.RemoveListener(id)) return false;
+  SetDirty();
+  return true;
 }
 
 GraphicSystem::GraphicSystem(Engine& engine) : engine_(engine) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 #include "engine/ui/layout/layout_rect.h"
+#include "engine/ui/signal.h"
 
 namespace engine {
 
@@ -69,6 +71,11 @@ class Graphic : public Component, public PickTarget {
   void Rebuild();
   std::uint64_t RebuildCount() const { return rebuilds_; }
 
+  // Hooks added at run time (by scripts) run after the MeshModifier components, on every rebuild, until
+  // removed; a copy of the graphic does not get them. Adding or removing one marks the graphic dirty.
+  ListenerId AddMeshHook(std::function<void(Mesh&)> hook);
+  bool RemoveMeshHook(ListenerId id);
+
   // The rectangle of the object (graphics need one; a graphic without one draws nothing).
   LayoutRect* OwnRect() const { return Owner().GetComponent<LayoutRect>(); }
 
@@ -88,6 +95,7 @@ class Graphic : public Component, public PickTarget {
   bool dirty_ = true;
   bool queued_ = false;
   Mesh mesh_;
+  Signal<Mesh&> hooks_;
   Rect builtRect_;
   bool built_ = false;
   std::uint64_t rebuilds_ = 0;

@@ -197,4 +197,30 @@ TEST_F(UiGraphicsScripts, GraphicsShowTheirMeshTexturesAndMaterialsAndACameraCan
             "720 1 0");
 }
 
+TEST_F(UiGraphicsScripts, AMeshHookEditsEveryRebuildUntilRemovedAndItsMeshExpiresAfterTheCall) {
+  EXPECT_EQ(Run(R"(
+    img = Box('Img', UI.Image, V(100, 100), V(40, 20))
+    calls = 0
+    hook = img:AddMeshHook(function(mesh)
+      calls = calls + 1
+      kept = mesh
+      local p = mesh:GetPosition(1)
+      mesh:SetPosition(1, Engine.Vector3(p.x + 5, p.y, p.z))
+      mesh:SetColor(0, Engine.Color(0, 0, 1, 1))
+    end)
+    return img:GetVertex(1).x .. ' ' .. img:GetVertex(0).x .. ' ' .. calls
+  )"),
+            "-15 -20 1");
+  EXPECT_EQ(Run("img.color = Engine.Color(1, 0, 0, 1); return img.vertexCount .. ' ' .. calls"), "4 2");
+  EXPECT_EQ(Run("return kept.vertexCount"),
+            "error: case.lua:1: the mesh of a mesh hook is only there during the hook's call");
+  EXPECT_EQ(Run("img:RemoveMeshHook(hook); return img:GetVertex(1).x .. ' ' .. calls"), "-20 2");
+  // A hook's error reaches whoever asked for the mesh.
+  EXPECT_EQ(Run(R"(
+    local id = img:AddMeshHook(function(mesh) mesh:GetPosition(99) end)
+    return select(2, pcall(function() return img.vertexCount end))
+  )"),
+            "case.lua:2: vertex 99 outside a mesh of 4 vertices");
+}
+
 }  // namespace
