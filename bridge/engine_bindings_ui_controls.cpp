@@ -41,6 +41,7 @@ void RegisterEngineUiControlBindings(Binder& binder) {
 
   binder.Class<Toggle, Control, Component>("Engine.UI.Toggle")
       .Property("isOn", &Toggle::IsOn, &Toggle::SetOn)
+      .Property("on", &Toggle::IsOn, &Toggle::SetOn)
       .Property("group", &Toggle::Group, &Toggle::SetGroup)
       .Property("mark", &Toggle::Mark, &Toggle::SetMark)
       .Property("changed", [](Toggle& t) { return RefTo(t, &ToggleChangedOf); })
@@ -50,6 +51,8 @@ void RegisterEngineUiControlBindings(Binder& binder) {
       .Property("value", &Slider::Value, &Slider::SetValue)
       .Property("minValue", &Slider::Min, &Slider::SetMin)
       .Property("maxValue", &Slider::Max, &Slider::SetMax)
+      .Property("min", &Slider::Min, &Slider::SetMin)
+      .Property("max", &Slider::Max, &Slider::SetMax)
       .Property("wholeNumbers", &Slider::WholeNumbers, &Slider::SetWholeNumbers)
       .Property("vertical", &Slider::IsVertical, &Slider::SetVertical)
       .Property("normalizedValue", &Slider::NormalizedValue, &Slider::SetNormalizedValue)
