@@ -206,6 +206,29 @@ TEST_F(GraphicsTest, RebuildsHappenOnlyForDirtyGraphicsAfterLayoutAndHooksEditTh
   EXPECT_EQ(image->GetMesh().Vertex(0).position.x, -20);
 }
 
+TEST_F(GraphicsTest, EmptyRectanglesAndNonPositiveTextSizesMeshAndDrawNothing) {
+  WhiteBackground();
+  struct Case {
+    Vector2 size;
+    float fontSize;
+  } cases[] = {{{-50, 50}, 20}, {{50, 0}, 20}, {{200, 100}, 0}, {{200, 100}, -3}};
+  for (const Case& c : cases) {
+    Image* image = MakeGraphic<Image>("I", nullptr, {100, 100}, c.size, kRed);
+    Text* text = MakeGraphic<Text>("T", nullptr, {300, 300}, c.size, kRed);
+    text->SetFontSize(c.fontSize);
+    text->SetText("abc");
+    const bool rectEmpty = c.size.x <= 0 || c.size.y <= 0;
+    EXPECT_EQ(image->GetMesh().Empty(), rectEmpty) << c.size.x << "," << c.size.y;
+    EXPECT_TRUE(text->GetMesh().Empty()) << c.size.x << "," << c.size.y << " size " << c.fontSize;
+    if (c.fontSize <= 0) {
+      EXPECT_EQ(text->PreferredWidth(), 0);
+    }
+    Object::DestroyImmediate(&image->Owner());
+    Object::DestroyImmediate(&text->Owner());
+  }
+  EXPECT_TRUE(At(Render(), 300, 1279 - 300) == kWhitePx);
+}
+
 TEST_F(GraphicsTest, ADestroyedSpriteTextureDrawsNothing) {
   WhiteBackground();
   auto texture = Texture::Create(4, 4);
