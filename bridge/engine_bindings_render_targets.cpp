@@ -13,6 +13,7 @@
 
 #include "bridge/binder.h"
 #include "bridge/engine_bindings.h"
+#include "bridge/engine_bindings_owned.h"
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
 #include "engine/render/camera.h"
@@ -32,15 +33,6 @@ using namespace engine;
 template <class T>
 std::shared_ptr<T> Kept(std::shared_ptr<T> object) {
   return RenderContext::Current().KeepForScripts(std::move(object));
-}
-
-// Objects arrive from Lua as pointers that do not own them; whoever stores one takes a share of the real
-// owner's instead, so the object outlives the store even when its script-side keeper lets go.
-template <class T>
-std::shared_ptr<T> Owned(const std::shared_ptr<T>& object) {
-  if (!object) return nullptr;
-  if (auto shared = object->weak_from_this().lock()) return std::static_pointer_cast<T>(shared);
-  return object;
 }
 
 Color ToColor(Rgba8 p) {

@@ -11,6 +11,7 @@
 
 #include "bridge/binder.h"
 #include "bridge/engine_bindings.h"
+#include "bridge/engine_bindings_owned.h"
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_render.h"
@@ -23,14 +24,6 @@ namespace bridge::detail {
 
 namespace {
 using namespace engine;
-
-// Objects arrive from Lua as pointers that do not own them; storing one takes a share of its real owner.
-template <class T>
-std::shared_ptr<T> Owned(const std::shared_ptr<T>& object) {
-  if (!object) return nullptr;
-  if (auto shared = object->weak_from_this().lock()) return std::static_pointer_cast<T>(shared);
-  return object;
-}
 
 std::shared_ptr<Texture> CopyOf(const Texture& source) {
   auto copy = Texture::Create(0, 0);
