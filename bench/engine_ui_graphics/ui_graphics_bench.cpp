@@ -47,7 +47,8 @@ struct Ui {
   std::shared_ptr<Texture> picture = Texture::Create(64, 64);
   Image* first = nullptr;
 
-  explicit Ui(Engine&) {
+  // Without graphics: the same rectangles alone, so the loop's own walk over them can be told apart.
+  explicit Ui(Engine&, bool graphics = true) {
     for (int y = 0; y < 64; ++y) {
       for (int x = 0; x < 64; ++x) {
         picture->SetPixel(x, y, {static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 128, 255});
@@ -66,6 +67,7 @@ struct Ui {
       // Under the clip, positions are its own: the same spread shifted by its corner.
       LayoutRect* r = i % 2 == 0 ? Box(scroll->GetTransform(), "Image", x - 40, y - 200, size, size)
                                  : Box(top, "Image", x, y, size, size);
+      if (!graphics) continue;
       auto* image = r->Owner().AddComponent<Image>();
       image->SetSprite(sprite);
       if (i % 4 == 0) image->SetColor({1, 1, 1, 0.5f});
@@ -75,6 +77,7 @@ struct Ui {
       const float y = static_cast<float>(40 + i * 24);
       LayoutRect* r = i % 2 == 0 ? Box(scroll->GetTransform(), "Text", 20 - 40, y - 200, 680, 30)
                                  : Box(top, "Text", 20, y, 680, 30);
+      if (!graphics) continue;
       auto* text = r->Owner().AddComponent<Text>();
       text->SetFontSize(24);
       text->SetColor({0.1f, 0.1f, 0.1f, 1});
@@ -99,6 +102,14 @@ void BM_IdleUiFrame(benchmark::State& state) {
   if (ui.first->RebuildCount() != rebuilds) state.SkipWithError("an idle frame rebuilt a mesh");
 }
 BENCHMARK(BM_IdleUiFrame);
+
+void BM_IdleFrameSameRectanglesWithoutGraphics(benchmark::State& state) {
+  Engine engine(Config());
+  Ui ui(engine, false);
+  engine.GetLoop().Step(0.0625f);
+  for (auto _ : state) engine.GetLoop().Step(0.0625f);
+}
+BENCHMARK(BM_IdleFrameSameRectanglesWithoutGraphics);
 
 void BM_OneImageChangesPerFrame(benchmark::State& state) {
   Engine engine(Config());
