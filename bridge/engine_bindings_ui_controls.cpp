@@ -12,12 +12,24 @@ namespace bridge::detail {
 namespace {
 using namespace engine;
 
-Signal<>& ClickedOf(Component& c) { return static_cast<Button&>(c).clicked; }
-Signal<bool>& ToggleChangedOf(Component& c) { return static_cast<Toggle&>(c).changed; }
-Signal<float>& SliderChangedOf(Component& c) { return static_cast<Slider&>(c).changed; }
-Signal<std::string>& FieldChangedOf(Component& c) { return static_cast<TextField&>(c).changed; }
-Signal<std::string>& FieldEndedOf(Component& c) { return static_cast<TextField&>(c).editEnded; }
-Signal<int>& ChoiceChangedOf(Component& c) { return static_cast<Choice&>(c).changed; }
+Signal<>& ClickedOf(Component& c) {
+  return static_cast<Button&>(c).clicked;
+}
+Signal<bool>& ToggleChangedOf(Component& c) {
+  return static_cast<Toggle&>(c).changed;
+}
+Signal<float>& SliderChangedOf(Component& c) {
+  return static_cast<Slider&>(c).changed;
+}
+Signal<std::string>& FieldChangedOf(Component& c) {
+  return static_cast<TextField&>(c).changed;
+}
+Signal<std::string>& FieldEndedOf(Component& c) {
+  return static_cast<TextField&>(c).editEnded;
+}
+Signal<int>& ChoiceChangedOf(Component& c) {
+  return static_cast<Choice&>(c).changed;
+}
 
 std::vector<Handle<Toggle>> Handles(const std::vector<Toggle*>& toggles) {
   return {toggles.begin(), toggles.end()};
@@ -28,8 +40,9 @@ void RegisterEngineUiControlBindings(Binder& binder) {
   binder.Class<Control, Component>("Engine.UI.Control")
       .Property("interactable", &Control::IsInteractable, &Control::SetInteractable);
 
-  binder.Class<Button, Control, Component>("Engine.UI.Button")
-      .Property("clicked", [](Button& b) { return RefTo(b, &ClickedOf); });
+  binder.Class<Button, Control, Component>("Engine.UI.Button").Property("clicked", [](Button& b) {
+    return RefTo(b, &ClickedOf);
+  });
 
   binder.Class<ToggleSet, Component>("Engine.UI.ToggleSet")
       .Property("exclusive", &ToggleSet::IsExclusive, &ToggleSet::SetExclusive)

@@ -1,11 +1,10 @@
 // Engine.UI graphics (Graphic, Image, TextureImage, EmptyGraphic, Text) and Engine.Render.Capture, which
 // renders the screen (or one camera) and hands the picture back as a texture of its own.
-#include <lua.hpp>
-
 #include <functional>
+#include <lua.hpp>
 #include <memory>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
@@ -46,7 +45,8 @@ struct MeshEdit {
   std::shared_ptr<bool> live;
 
   Mesh& Get() const {
-    if (!live || !*live) throw std::logic_error("the mesh of a mesh hook is only there during the hook's call");
+    if (!live || !*live)
+      throw std::logic_error("the mesh of a mesh hook is only there during the hook's call");
     return *mesh;
   }
   MeshVertex Vertex(int i) const { return Get().Vertex(i); }
@@ -70,7 +70,8 @@ ListenerId AddMeshHook(Graphic& g, std::function<void(MeshEdit)> hook) {
 }
 
 text::TextAlignment AlignmentOf(int a) {
-  if (a < 0 || a > 8) throw std::invalid_argument("SetAlignment failed: unknown alignment " + std::to_string(a));
+  if (a < 0 || a > 8)
+    throw std::invalid_argument("SetAlignment failed: unknown alignment " + std::to_string(a));
   return static_cast<text::TextAlignment>(a);
 }
 
@@ -85,12 +86,14 @@ void RegisterEngineUiGraphicsBindings(Binder& binder) {
   binder.Class<MeshEdit>("Engine.UI.MeshEdit")
       .Property("vertexCount", [](const MeshEdit& e) { return e.Get().VertexCount(); })
       .Method("GetPosition", [](const MeshEdit& e, int i) { return e.Vertex(i).position; })
-      .Method("SetPosition",
-              [](const MeshEdit& e, int i, Vector3 p) { e.Change(i, [&](MeshVertex& v) { v.position = p; }); })
+      .Method("SetPosition", [](const MeshEdit& e, int i,
+                                Vector3 p) { e.Change(i, [&](MeshVertex& v) { v.position = p; }); })
       .Method("GetColor", [](const MeshEdit& e, int i) { return e.Vertex(i).color; })
-      .Method("SetColor", [](const MeshEdit& e, int i, Color c) { e.Change(i, [&](MeshVertex& v) { v.color = c; }); })
+      .Method("SetColor",
+              [](const MeshEdit& e, int i, Color c) { e.Change(i, [&](MeshVertex& v) { v.color = c; }); })
       .Method("GetUv", [](const MeshEdit& e, int i) { return e.Vertex(i).uv; })
-      .Method("SetUv", [](const MeshEdit& e, int i, Vector2 uv) { e.Change(i, [&](MeshVertex& v) { v.uv = uv; }); });
+      .Method("SetUv",
+              [](const MeshEdit& e, int i, Vector2 uv) { e.Change(i, [&](MeshVertex& v) { v.uv = uv; }); });
 
   binder.Class<Graphic, Component>("Engine.UI.Graphic")
       .Property("color", &Graphic::GetColor, &Graphic::SetColor)
@@ -129,7 +132,10 @@ void RegisterEngineUiGraphicsBindings(Binder& binder) {
           "texture", [](const TextureImage& i) { return i.GetTexture(); },
           [](TextureImage& i, std::shared_ptr<Texture> t) { i.SetTexture(Owned(t)); })
       // x, y, width, height in texture coordinates (y up).
-      .Method("SetUvRect", [](TextureImage& i, float x, float y, float w, float h) { i.SetUvRect({x, y, w, h}); })
+      .Method("SetUvRect",
+              [](TextureImage& i, float x, float y, float w, float h) {
+                i.SetUvRect({x, y, w, h});
+              })
       .Method("GetUvRect", [](const TextureImage& i) {
         const UvRect& r = i.GetUvRect();
         return std::make_tuple(r.x, r.y, r.width, r.height);

@@ -51,7 +51,8 @@ struct Ui {
   explicit Ui(Engine&, bool graphics = true) {
     for (int y = 0; y < 64; ++y) {
       for (int x = 0; x < 64; ++x) {
-        picture->SetPixel(x, y, {static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 128, 255});
+        picture->SetPixel(x, y,
+                          {static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 128, 255});
       }
     }
     auto sprite = Sprite::Whole(picture);

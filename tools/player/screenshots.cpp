@@ -15,8 +15,8 @@ bool ParseScreenshot(const std::string& value, ScreenshotRequest& out, std::stri
   long long frame = 0;
   const char* end = value.data() + (colon == std::string::npos ? 0 : colon);
   const auto parsed = std::from_chars(value.data(), end, frame);
-  if (colon == std::string::npos || colon == 0 || parsed.ec != std::errc() || parsed.ptr != end || frame < 1 ||
-      colon + 1 >= value.size()) {
+  if (colon == std::string::npos || colon == 0 || parsed.ec != std::errc() || parsed.ptr != end ||
+      frame < 1 || colon + 1 >= value.size()) {
     error = "option --screenshot needs FRAME:FILE with a frame of at least 1, got '" + value + "'";
     return false;
   }
@@ -29,7 +29,8 @@ Screenshots::Screenshots(engine::Engine& engine, std::vector<ScreenshotRequest> 
     : engine_(engine), requests_(std::move(requests)) {
   if (requests_.empty()) return;
   // Late in the end-of-frame phase, so the picture shows what the frame's own end-of-frame work did.
-  hook_ = engine.GetLoop().AddHook(engine::FramePhase::kEndOfFrame, [this] { EndOfFrame(); }, 1000, "screenshots");
+  hook_ = engine.GetLoop().AddHook(
+      engine::FramePhase::kEndOfFrame, [this] { EndOfFrame(); }, 1000, "screenshots");
 }
 
 Screenshots::~Screenshots() {
@@ -38,7 +39,8 @@ Screenshots::~Screenshots() {
 
 void Screenshots::EndOfFrame() {
   ++frame_;
-  if (std::none_of(requests_.begin(), requests_.end(), [&](const auto& r) { return r.frame == frame_; })) return;
+  if (std::none_of(requests_.begin(), requests_.end(), [&](const auto& r) { return r.frame == frame_; }))
+    return;
   const std::vector<std::uint8_t> png = engine::RenderScreen(engine_).EncodeToPng();
   for (const ScreenshotRequest& r : requests_) {
     if (r.frame != frame_) continue;
@@ -47,7 +49,9 @@ void Screenshots::EndOfFrame() {
     std::ofstream out(r.file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.close();
-    if (!out) engine_.GetConsole().Error("Screenshot failed for '" + r.file.string() + "': the file cannot be written");
+    if (!out)
+      engine_.GetConsole().Error("Screenshot failed for '" + r.file.string() +
+                                 "': the file cannot be written");
   }
   std::erase_if(requests_, [&](const auto& r) { return r.frame == frame_; });
 }

@@ -41,19 +41,23 @@ void Button::OnSubmit(PointerEventData&) {
 
 // Toggle
 
-void Toggle::SetOn(bool on) { Apply(on, true); }
-void Toggle::SetOnQuiet(bool on) { Apply(on, false); }
+void Toggle::SetOn(bool on) {
+  Apply(on, true);
+}
+void Toggle::SetOnQuiet(bool on) {
+  Apply(on, false);
+}
 
 void Toggle::Apply(bool on, bool raise) {
   if (on == on_) return;
   on_ = on;
   ShowMark();
-  // The set turns the others off after this one changed, so listeners see the new one on first.
+  // The others go off first, so a listener of this one's change finds the set as it now stands (one on).
   Handle<Toggle> self(this);
-  if (raise) changed.Raise(on);
-  if (on && self.Get()) {
+  if (on) {
     if (ToggleSet* set = group_.Get()) set->TurnedOn(*this, raise);
   }
+  if (raise && self.Get()) changed.Raise(on);
 }
 
 void Toggle::ShowMark() {
@@ -158,8 +162,12 @@ float Slider::Clamp(float v) const {
   return whole_ ? std::clamp(std::round(v), std::ceil(min_), std::floor(max_)) : v;
 }
 
-void Slider::SetValue(float v) { Apply(CheckFinite(v, "SetValue", Owner().Name()), true); }
-void Slider::SetValueQuiet(float v) { Apply(CheckFinite(v, "SetValue", Owner().Name()), false); }
+void Slider::SetValue(float v) {
+  Apply(CheckFinite(v, "SetValue", Owner().Name()), true);
+}
+void Slider::SetValueQuiet(float v) {
+  Apply(CheckFinite(v, "SetValue", Owner().Name()), false);
+}
 
 void Slider::Apply(float v, bool raise) {
   v = Clamp(v);
@@ -247,11 +255,16 @@ void TextField::Apply(std::string text, bool raise) {
   if (raise) changed.Raise(text_);
 }
 
-void TextField::SetText(std::string text) { Apply(std::move(text), true); }
-void TextField::SetTextQuiet(std::string text) { Apply(std::move(text), false); }
+void TextField::SetText(std::string text) {
+  Apply(std::move(text), true);
+}
+void TextField::SetTextQuiet(std::string text) {
+  Apply(std::move(text), false);
+}
 
 void TextField::SetCharacterLimit(int limit) {
-  if (limit < 0) throw std::invalid_argument("SetCharacterLimit failed for '" + Owner().Name() + "': negative limit");
+  if (limit < 0)
+    throw std::invalid_argument("SetCharacterLimit failed for '" + Owner().Name() + "': negative limit");
   limit_ = limit;
   Apply(text_, true);
 }
@@ -321,8 +334,12 @@ void Choice::AddOption(std::string option) {
   ShowCaption();
 }
 
-void Choice::SetValue(int index) { Apply(index, true); }
-void Choice::SetValueQuiet(int index) { Apply(index, false); }
+void Choice::SetValue(int index) {
+  Apply(index, true);
+}
+void Choice::SetValueQuiet(int index) {
+  Apply(index, false);
+}
 
 void Choice::Choose(int index) {
   if (index < 0 || index >= static_cast<int>(options_.size())) {

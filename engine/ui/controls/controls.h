@@ -59,7 +59,8 @@ class Toggle;
 class ToggleSet : public Component {
  public:
   ToggleSet() = default;
-  ToggleSet(const ToggleSet& other) : Component(other), exclusive_(other.exclusive_), allowNone_(other.allowNone_) {}
+  ToggleSet(const ToggleSet& other)
+      : Component(other), exclusive_(other.exclusive_), allowNone_(other.allowNone_) {}
 
   bool IsExclusive() const { return exclusive_; }
   void SetExclusive(bool on) { exclusive_ = on; }
@@ -92,7 +93,11 @@ class Toggle : public Control, public PointerClickHandler, public SubmitHandler 
  public:
   Toggle() = default;
   Toggle(const Toggle& other)
-      : Control(other), changed(other.changed), on_(other.on_), copiedGroup_(other.group_), mark_(other.mark_) {}
+      : Control(other),
+        changed(other.changed),
+        on_(other.on_),
+        copiedGroup_(other.group_),
+        mark_(other.mark_) {}
   Signal<bool> changed;
 
   bool IsOn() const { return on_; }

@@ -119,7 +119,8 @@ Texture& RenderScreen(Engine& engine) {
     RenderCamera(*main, context);
   } else {
     const Screen& screen = engine.GetScreen();
-    const int w = std::clamp(screen.Width(), 0, kMaxImageSide), h = std::clamp(screen.Height(), 0, kMaxImageSide);
+    const int w = std::clamp(screen.Width(), 0, kMaxImageSide),
+              h = std::clamp(screen.Height(), 0, kMaxImageSide);
     if (!context.ScreenImage() || context.ScreenImage()->IsDestroyed()) {
       auto image = Texture::Create(w, h);
       image->SetName("screen");

@@ -87,7 +87,8 @@ bool Graphic::RemoveMeshHook(ListenerId id) {
 
 GraphicSystem::GraphicSystem(Engine& engine) : engine_(engine) {
   // After the layout pass (order 0 of the same phase), so rectangles have their final sizes.
-  hook_ = engine.GetLoop().AddHook(FramePhase::kLayout, [this] { RebuildQueued(); }, 100, "graphic rebuild");
+  hook_ = engine.GetLoop().AddHook(
+      FramePhase::kLayout, [this] { RebuildQueued(); }, 100, "graphic rebuild");
   InstallCanvasDrawer(engine);
 }
 
@@ -96,7 +97,8 @@ GraphicSystem::~GraphicSystem() {
 }
 
 GraphicSystem& GraphicSystem::Of(Engine& engine) {
-  return engine.GetServices().GetOrCreate<GraphicSystem>([&] { return std::make_unique<GraphicSystem>(engine); });
+  return engine.GetServices().GetOrCreate<GraphicSystem>(
+      [&] { return std::make_unique<GraphicSystem>(engine); });
 }
 
 void GraphicSystem::Queue(Graphic& graphic) {

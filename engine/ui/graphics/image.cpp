@@ -8,8 +8,7 @@ namespace engine {
 
 void AddRectQuad(Mesh& mesh, const Rect& r, const UvRect& uv, Color color) {
   const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.width, v1 = uv.y + uv.height;
-  mesh.AddQuad({MeshVertex{{r.x, r.y, 0}, color, {u0, v0}},
-                MeshVertex{{r.x, r.YMax(), 0}, color, {u0, v1}},
+  mesh.AddQuad({MeshVertex{{r.x, r.y, 0}, color, {u0, v0}}, MeshVertex{{r.x, r.YMax(), 0}, color, {u0, v1}},
                 MeshVertex{{r.XMax(), r.YMax(), 0}, color, {u1, v1}},
                 MeshVertex{{r.XMax(), r.y, 0}, color, {u1, v0}}});
 }

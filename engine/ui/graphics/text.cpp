@@ -97,8 +97,8 @@ float Text::PreferredHeight() const {
 }
 
 text::TextMeshResult Text::BuildMeshOf(std::string_view s, const Rect& box, Mesh& mesh) const {
-  return text::BuildTextMesh(s, Effective(wrap_ ? box.width : 0), text::TextBox{box.x, box.y, box.width, box.height},
-                             mesh);
+  return text::BuildTextMesh(s, Effective(wrap_ ? box.width : 0),
+                             text::TextBox{box.x, box.y, box.width, box.height}, mesh);
 }
 
 void Text::Populate(Mesh& mesh, const Rect& rect) {

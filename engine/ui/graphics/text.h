@@ -16,7 +16,8 @@ namespace engine {
 class Text : public Graphic, public LayoutElement {
  public:
   Text() = default;
-  Text(const Text& other) : Graphic(other), text_(other.text_), settings_(other.settings_), wrap_(other.wrap_) {}
+  Text(const Text& other)
+      : Graphic(other), text_(other.text_), settings_(other.settings_), wrap_(other.wrap_) {}
 
   const std::string& GetText() const { return text_; }
   void SetText(std::string text);

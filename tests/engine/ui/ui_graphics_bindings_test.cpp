@@ -153,9 +153,10 @@ TEST_F(UiGraphicsScripts, ControlsRaiseChangedWithTheirValuesOnlyOnChange) {
     choice:Choose(2)
     return table.concat(heard, ' ')
   )"),
-            "a=true b=true a=false s=4 f=abc end=abc c=2");
+            "a=true a=false b=true s=4 f=abc end=abc c=2");
   EXPECT_EQ(Run("return choice.chosenText .. ' ' .. #choice.options .. ' ' .. slider.value"), "z 3 5");
-  EXPECT_EQ(Run("slider.max = 2; return slider.value .. ' ' .. slider.min .. ' ' .. tostring(a.on)"), "2 0 false");
+  EXPECT_EQ(Run("slider.max = 2; return slider.value .. ' ' .. slider.min .. ' ' .. tostring(a.on)"),
+            "2 0 false");
   EXPECT_EQ(Run("return heard[#heard]"), "s=2");
   EXPECT_EQ(Run("choice:Choose(7)"), "error: case.lua:1: Choose failed for 'C': no option 7");
   EXPECT_EQ(Run("return UI.Submit.Send(field.sceneObject)"), "1");

@@ -1,11 +1,12 @@
 // Controls: signals raised only on real changes, quiet setters, toggle sets, slider pointer travel, text
 // field limits and edits, choices, and buttons reached through pointer routing.
+#include "engine/ui/controls/controls.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/ui/controls/controls.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/graphics/text.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -76,7 +77,8 @@ TEST_F(ControlsTest, ChangedIsRaisedOnlyWhenTheValueDiffersAndNeverByQuietSetter
   choice->SetValue(9);  // clamped to 2: no change
   choice->SetValueQuiet(0);
   choice->Choose(0);
-  EXPECT_EQ(log, (std::vector<std::string>{"toggle 1", "slider 0.500000", "slider 1.000000", "field hi", "choice 2"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"toggle 1", "slider 0.500000", "slider 1.000000", "field hi",
+                                           "choice 2"}));
   EXPECT_FALSE(toggle->IsOn());
   EXPECT_EQ(slider->Value(), 0.25f);
   EXPECT_EQ(field->GetText(), "x");
@@ -96,10 +98,13 @@ TEST_F(ControlsTest, ToggleSetKeepsOneOnUnlessNoneIsAllowed) {
   b->SetGroup(set);
   std::vector<std::string> log;
   a->changed.AddListener([&](bool v) { log.push_back("a" + std::to_string(v)); });
-  b->changed.AddListener([&](bool v) { log.push_back("b" + std::to_string(v)); });
+  // When b comes on, a is already off: the set is whole again by the time b's listeners hear of it.
+  b->changed.AddListener([&](bool v) {
+    log.push_back("b" + std::to_string(v) + " on:" + std::to_string(set->OnToggles().size()));
+  });
   Tap({100, 100});
   Tap({300, 100});
-  EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "a0"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"a1", "a0", "b1 on:1"}));
   // The last one on stays on when clicked.
   Tap({300, 100});
   EXPECT_TRUE(b->IsOn());

@@ -26,20 +26,24 @@ constexpr Color kRed{1, 0, 0, 1};
 class GraphicsTest : public UiTest {
  protected:
   template <class G>
-  G* MakeGraphic(const std::string& name, LayoutRect* parent, Vector2 center, Vector2 size, Color color = Color::White()) {
+  G* MakeGraphic(const std::string& name, LayoutRect* parent, Vector2 center, Vector2 size,
+                 Color color = Color::White()) {
     LayoutRect* r = MakeBox(name, parent, center, size);
     G* g = r->Owner().template AddComponent<G>();
     g->SetColor(color);
     return g;
   }
   // The whole screen white, as a background.
-  TextureImage* WhiteBackground() { return MakeGraphic<TextureImage>("Back", nullptr, {360, 640}, {720, 1280}); }
+  TextureImage* WhiteBackground() {
+    return MakeGraphic<TextureImage>("Back", nullptr, {360, 640}, {720, 1280});
+  }
   Texture& Render() { return RenderScreen(*engine_); }
   static Rgba8 At(const Texture& t, int x, int y) { return t.GetPixel(x, y); }
 };
 
 std::string Str(Rgba8 p) {
-  return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," + std::to_string(p.a);
+  return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
+         std::to_string(p.a);
 }
 constexpr Rgba8 kWhitePx{255, 255, 255, 255}, kRedPx{255, 0, 0, 255}, kBlackPx{0, 0, 0, 255};
 
@@ -52,16 +56,19 @@ TEST_F(GraphicsTest, RedImageOnWhiteRendersAndSavesAtKnownPoints) {
   ASSERT_EQ(screen.Height(), 1280);
   corvane_test::TempDir dir;
   const std::vector<std::uint8_t> png = screen.EncodeToPng();
-  { std::ofstream(dir / "shot.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size()); }
+  {
+    std::ofstream(dir / "shot.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), png.size());
+  }
   std::ifstream in(dir / "shot.png", std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   auto back = Texture::Decode(bytes);
   struct Case {
     int x, y;
     Rgba8 want;
-  } cases[] = {{200, 300, kRedPx}, {151, 271, kRedPx}, {248, 328, kRedPx}, {149, 300, kWhitePx},
-               {251, 300, kWhitePx}, {200, 268, kWhitePx}, {200, 331, kWhitePx}, {0, 0, kWhitePx},
-               {719, 1279, kWhitePx}};
+  } cases[] = {{200, 300, kRedPx},   {151, 271, kRedPx},   {248, 328, kRedPx},
+               {149, 300, kWhitePx}, {251, 300, kWhitePx}, {200, 268, kWhitePx},
+               {200, 331, kWhitePx}, {0, 0, kWhitePx},     {719, 1279, kWhitePx}};
   for (const Case& c : cases) {
     // Texture rows count from the top.
     const Rgba8 got = back->GetPixel(c.x, 1279 - c.y);
@@ -144,7 +151,7 @@ TEST_F(GraphicsTest, ClipRectScissorsDrawingOfItsDescendantsNested) {
   struct Case {
     int x, y;
     bool red;
-  } cases[] = {{300, 300, true}, {260, 210, true}, {390, 390, true}, {240, 300, false},
+  } cases[] = {{300, 300, true},  {260, 210, true},  {390, 390, true},  {240, 300, false},
                {410, 300, false}, {300, 190, false}, {300, 410, false}, {100, 100, false}};
   for (const Case& c : cases) EXPECT_EQ(At(screen, c.x, 1279 - c.y) == kRedPx, c.red) << c.x << "," << c.y;
   // Clipped drawing matches clipped hits: the red image is only hit inside.
