@@ -11,7 +11,9 @@
 #include "framework/network/web/web_bindings.h"
 #include "framework/network/web/web_image_bindings.h"
 #include "framework/resource/resource_bindings.h"
+#include "framework/ui/capture/capture_bindings.h"
 #include "framework/ui/input_helpers_bindings.h"
+#include "framework/ui/shapes/shapes_bindings.h"
 #include "framework/update/update_bindings.h"
 
 namespace CorvaneFramework {
@@ -43,6 +45,8 @@ void RegisterScriptBindings(bridge::Binder& binder) {
   RegisterUpdateBindings(binder);
   RegisterWebBindings(binder);
   RegisterUiWidgetBindings(binder);
+  RegisterCaptureBindings(binder);
+  RegisterShapeBindings(binder);
   RegisterWebImageBindings(binder);
   // A copy: a registration that adds another must not invalidate this walk.
   const std::vector<ScriptBindings> added = Added();
