@@ -10,6 +10,7 @@
 #include "framework/lua/lua_components_bindings.h"
 #include "framework/network/web/web_bindings.h"
 #include "framework/resource/resource_bindings.h"
+#include "framework/ui/ui_bindings.h"
 #include "framework/update/update_bindings.h"
 
 namespace CorvaneFramework {
@@ -40,6 +41,7 @@ void RegisterScriptBindings(bridge::Binder& binder) {
   RegisterResourceBindings(binder);
   RegisterUpdateBindings(binder);
   RegisterWebBindings(binder);
+  RegisterUiBindings(binder);
   // A copy: a registration that adds another must not invalidate this walk.
   const std::vector<ScriptBindings> added = Added();
   for (ScriptBindings bindings : added) bindings(binder);

@@ -1,0 +1,132 @@
+#include "framework/ui/ui_bindings.h"
+
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "bridge/binder.h"
+#include "bridge/lua_function.h"
+#include "engine/core/scene_object.h"
+#include "framework/ui/table/different_heights_table_view.h"
+#include "framework/ui/table/table_view.h"
+
+namespace CorvaneFramework {
+
+namespace {
+
+using engine::Handle;
+using engine::LayoutRect;
+using engine::SceneObject;
+using bridge::LuaFunction;
+
+// A data member of a base class, read and written on the registered class `T` (the binder takes member
+// pointers of `T` itself only).
+template <class T, auto M, class Builder>
+Builder& Member(Builder& b, const char* name) {
+  using V = std::remove_cvref_t<decltype(std::declval<T&>().*M)>;
+  return b.Property(
+      name, [](const T& t) -> V { return t.*M; }, [](T& t, V v) { t.*M = v; });
+}
+
+template <class Cell>
+void BindCell(bridge::Binder& binder, const char* name) {
+  auto b = binder.Class<Cell, engine::Component>(name);
+  Member<Cell, &TableCell::index>(b, "index");
+  Member<Cell, &TableCell::index>(b, "Index");
+}
+
+// The members every table kind shows; `Container` is the scroll container its `scrollRect` holds.
+template <class T, class Container, class Builder>
+Builder& BindTable(Builder& b) {
+  b.Method("SetUpdateRectItem", [](T& t, int line) { t.SetUpdateRectItem(line); })
+      .Method("GetCurScrollPerLineIndex", [](const T& t) { return t.GetCurScrollPerLineIndex(); })
+      .Method("AddItem", [](T& t, int i) { t.AddItem(i); })
+      .Method("DelItem", [](T& t, int i) { t.DelItem(i); })
+      .Method("GetLocalPositionByIndex", [](const T& t, int i) { return t.GetLocalPositionByIndex(i); })
+      .Method("GetScrollPosition", [](const T& t) { return t.GetScrollPosition(); })
+      .Method("IndexOf", [](T& t, Handle<SceneObject> cell) { return t.IndexOf(cell.Get()); })
+      .Method("InitTableView",
+              [](T& t, Handle<SceneObject> prefab, int count, LuaFunction fn) {
+                t.InitTableView(prefab.Get(), count, std::move(fn));
+              })
+      .Method("InitTableView",
+              [](T& t, Handle<SceneObject> prefab, int count, LuaFunction fn, int start) {
+                t.InitTableView(prefab.Get(), count, std::move(fn), start);
+              })
+      .Method("ReLoad", [](T& t, int count) { t.ReLoad(count); })
+      .Method("ReLoad", [](T& t, int count, int start) { t.ReLoad(count, start); })
+      .Method("InitList", [](T& t, int count) { t.InitList(count); })
+      .Method("InitList", [](T& t, int count, int start) { t.InitList(count, start); })
+      .Method("ReloadData", [](T& t) { t.ReloadData(); })
+      .Method("ReloadData", [](T& t, int position) { t.ReloadData(position); })
+      .Method("GetItem", [](T& t, int position) { return t.GetItem(position); })
+      .Property(
+          "arrangement", [](const T& t) { return static_cast<int>(t.arrangement); },
+          [](T& t, int a) {
+            if (a != 0 && a != 1) throw std::invalid_argument("arrangement failed for 'arrangement': 0 or 1");
+            t.arrangement = static_cast<Arrangement>(a);
+          })
+      .Property(
+          "SetItemCall", [](const T& t) { return t.SetItemCall; },
+          [](T& t, std::optional<LuaFunction> fn) { t.SetItemCall = fn ? std::move(*fn) : LuaFunction(); })
+      .Property(
+          "scrollRect", [](const T& t) { return dynamic_cast<Container*>(t.scrollRect.Get()); },
+          [](T& t, Handle<Container> s) { t.scrollRect = s.Get(); })
+      .Property(
+          "content", [](const T& t) { return t.content.Get(); },
+          [](T& t, Handle<LayoutRect> r) { t.content = r; })
+      .Property(
+          "itemPrefab", [](const T& t) { return t.itemPrefab.Get(); },
+          [](T& t, Handle<SceneObject> o) { t.itemPrefab = o; });
+  Member<T, &RecyclingTable::maxPerLine>(b, "maxPerLine");
+  Member<T, &RecyclingTable::cellWidthSpace>(b, "cellWidthSpace");
+  Member<T, &RecyclingTable::cellHeightSpace>(b, "cellHeightSpace");
+  Member<T, &RecyclingTable::viewCount>(b, "viewCount");
+  Member<T, &RecyclingTable::extraViewCount>(b, "extraViewCount");
+  Member<T, &RecyclingTable::marginLeft>(b, "marginLeft");
+  Member<T, &RecyclingTable::marginRight>(b, "marginRight");
+  Member<T, &RecyclingTable::marginTop>(b, "marginTop");
+  Member<T, &RecyclingTable::marginBottom>(b, "marginBottom");
+  return b;
+}
+
+void RegisterTables(bridge::Binder& binder) {
+  BindCell<TableViewItem>(binder, "CorvaneFramework.TableViewItem");
+  BindCell<TableViewExtendItem>(binder, "CorvaneFramework.TableViewExtendItem");
+  BindCell<DifferentHeightsTableViewItem>(binder, "CorvaneFramework.DifferentHeightsTableViewItem");
+
+  binder.Class<ScrollRectExtend, engine::Scroller>("CorvaneFramework.ScrollRectExtend")
+      .Field("dragSensitivity", &ScrollRectExtend::dragSensitivity);
+
+  {
+    auto b = binder.Class<TableView, engine::Component>("CorvaneFramework.TableView");
+    BindTable<TableView, engine::Scroller>(b)
+        .Method("ScrollToPosition", [](TableView& t, float pos, float time) { t.ScrollToPosition(pos, time); })
+        ;
+    Member<TableView, &RecyclingTable::isScrollRefresh>(b, "isScrollRefresh");
+  }
+  {
+    auto b = binder.Class<TableViewExtend, engine::Component>("CorvaneFramework.TableViewExtend");
+    BindTable<TableViewExtend, ScrollRectExtend>(b);
+    Member<TableViewExtend, &RecyclingTable::isScrollRefresh>(b, "isScrollRefresh");
+  }
+  {
+    using D = DifferentHeightsTableView;
+    auto b = binder.Class<D, engine::Component>("CorvaneFramework.DifferentHeightsTableView");
+    BindTable<D, engine::Scroller>(b)
+        .Method("ScrollToPosition", [](D& t, float pos, float time) { t.ScrollToPosition(pos, time); })
+        .Method("SetHeightList",
+                [](D& t, std::optional<std::vector<float>> list) { t.SetHeightList(list ? std::move(*list) : std::vector<float>()); })
+        .Method("GetItemHeightByIndex", [](const D& t, int i) { return t.GetItemHeightByIndex(i); })
+        .Method("UpdateContentHeight", [](D& t) { t.UpdateContentHeight(); })
+        .Method("SetCoroutineEndFunc",
+                [](D& t, std::optional<LuaFunction> fn) { t.SetCoroutineEndFunc(fn ? std::move(*fn) : LuaFunction()); });
+  }
+}
+
+}  // namespace
+
+void RegisterUiBindings(bridge::Binder& binder) { RegisterTables(binder); }
+
+}  // namespace CorvaneFramework
