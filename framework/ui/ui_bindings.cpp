@@ -8,6 +8,10 @@
 #include "bridge/binder.h"
 #include "bridge/lua_function.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/pointer_event_data.h"
+#include "framework/ui/list/list_view.h"
+#include "framework/ui/list/scroll_view_ctrl.h"
+#include "framework/ui/list/table_view_ctrl.h"
 #include "framework/ui/table/different_heights_table_view.h"
 #include "framework/ui/table/table_view.h"
 
@@ -125,8 +129,75 @@ void RegisterTables(bridge::Binder& binder) {
   }
 }
 
+void RegisterLists(bridge::Binder& binder) {
+  using engine::PointerEventData;
+  using engine::Vector2;
+  binder.Class<ListView, engine::Component>("CorvaneFramework.ListView")
+      .Method("ChangeWidth", &ListView::ChangeWidth)
+      .Method("InitList", &ListView::InitList)
+      .Method("AddItem", [](ListView& l, SceneObject& o, std::optional<bool> keep) { l.AddItem(o, keep.value_or(false)); })
+      .Method("AddTextItem", [](ListView& l, SceneObject& o) { l.AddTextItem(o); })
+      .Method("RemoveItem", &ListView::RemoveItem)
+      .Method("ReleaseItem", [](ListView& l, int i) { return Handle<SceneObject>(l.ReleaseItem(i)); })
+      .Method("ResetList", &ListView::ResetList)
+      .Method("ScrollToTop", &ListView::ScrollToTop)
+      .Method("ScrollToBottom", [](ListView& l, std::optional<float> t) { l.ScrollToBottom(t.value_or(0)); })
+      .Method("ScrollToIndex", &ListView::ScrollToIndex)
+      .Method("GetScrollPosition", &ListView::GetScrollPosition)
+      .Method("ScrollToPosition", &ListView::ScrollToPosition)
+      .Method("OnBeginDrag", [](ListView& l, PointerEventData*) { l.BeginDrag(); })
+      .Method("OnEndDrag", [](ListView& l, PointerEventData*) { l.EndDrag(); })
+      .Field("smooting", &ListView::smooting)
+      .Field("paddingTop", &ListView::paddingTop)
+      .Field("paddingLeft", &ListView::paddingLeft);
+
+  binder.Class<ScrollSortMap>("CorvaneFramework.ScrollSortMap")
+      .Operator("__index",
+                [](const ScrollSortMap& m, Handle<SceneObject> o) -> std::optional<int> {
+                  ScrollViewCtrl* c = m.Owner();
+                  if (!c) return std::nullopt;
+                  auto it = c->SortValues().find(o.Id());
+                  if (it == c->SortValues().end()) return std::nullopt;
+                  return it->second;
+                })
+      .Operator("__newindex", [](const ScrollSortMap& m, Handle<SceneObject> o, int v) {
+        ScrollViewCtrl* c = m.Owner();
+        if (!c) throw std::invalid_argument("GetSortMap failed for 'map': the list was destroyed");
+        c->SortValues()[o.Id()] = v;
+      });
+
+  binder.Class<ScrollViewCtrl, engine::Component>("CorvaneFramework.ScrollViewCtrl")
+      .Method("SetViewSize", &ScrollViewCtrl::SetViewSize)
+      .Method("GetViewSize", &ScrollViewCtrl::GetViewSize)
+      .Method("AddItem", [](ScrollViewCtrl& s, SceneObject& o) { s.AddItem(o); })
+      .Method("AddItem", [](ScrollViewCtrl& s, SceneObject& o, int index) { s.AddItem(o, index); })
+      .Method("RemoveItem", [](ScrollViewCtrl& s, Handle<SceneObject> o) { s.RemoveItem(o.Get()); })
+      .Method("GetSortMap", &ScrollViewCtrl::GetSortMap)
+      .Method("RefreshScrollView", &ScrollViewCtrl::RefreshScrollView)
+      .Method("ScrollToIndex", &ScrollViewCtrl::ScrollToIndex)
+      .Method("RemoveAllItems", &ScrollViewCtrl::RemoveAllItems)
+      .Method("RemoveLastItem", &ScrollViewCtrl::RemoveLastItem);
+
+  binder.Class<TableViewCtrl, engine::Component>("CorvaneFramework.TableViewCtrl")
+      .Method("Init", &TableViewCtrl::Init)
+      .Method("Update", &TableViewCtrl::Update)
+      .Method("GetContentOffset", &TableViewCtrl::GetContentOffset)
+      .Method("SetCellGameObjec", [](TableViewCtrl& t, Handle<SceneObject> o) { t.SetCellGameObjec(o.Get()); })
+      .Method("SetCellUpdateFunc",
+              [](TableViewCtrl& t, std::optional<LuaFunction> fn) { t.SetCellUpdateFunc(fn ? std::move(*fn) : LuaFunction()); })
+      .Method("SetNumberOfCellsInTableView", &TableViewCtrl::SetNumberOfCellsInTableView)
+      .Method("ReloadData", &TableViewCtrl::ReloadData)
+      .Method("GetItemOfIndex", [](const TableViewCtrl& t, Handle<SceneObject> o) { return t.GetItemOfIndex(o.Get()); })
+      .Method("ScrollToIndex", [](TableViewCtrl& t, int index, float time, std::optional<LuaFunction> fn) {
+        t.ScrollToIndex(index, time, fn ? std::move(*fn) : LuaFunction());
+      });
+}
+
 }  // namespace
 
-void RegisterUiBindings(bridge::Binder& binder) { RegisterTables(binder); }
+void RegisterUiBindings(bridge::Binder& binder) {
+  RegisterTables(binder);
+  RegisterLists(binder);
+}
 
 }  // namespace CorvaneFramework

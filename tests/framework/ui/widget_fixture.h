@@ -42,7 +42,7 @@ class WidgetTest : public bridge_test::EngineLuaTest {
       function MakeView(kind, vertical, w, h, scrollerClass)
         view = Box('View', canvas.rect, V(0.5, 0.5), V(0.5, 0.5), V(0.5, 0.5), V(w or 300, h or 500))
         view.pickable = true
-        local viewport = Box('Viewport', view, V(0, 0), V(1, 1), V(0.5, 0.5), V(0, 0))
+        local viewport = Box('Viewport', view, V(0, 0), V(1, 1), V(0, 1), V(0, 0))
         content = Box('Content', viewport, V(0, 1), V(0, 1), V(0, 1), V(w or 300, h or 500))
         scroller = view.sceneObject:AddComponent(scrollerClass or UI.Scroller)
         scroller.content = content
@@ -51,7 +51,7 @@ class WidgetTest : public bridge_test::EngineLuaTest {
         scroller.vertical = vertical
         templ = Box('Cell', canvas.rect, V(0.5, 0.5), V(0.5, 0.5), V(0.5, 0.5), V(100, 100))
         templ.sceneObject:SetActive(false)
-        widget = view.sceneObject:AddComponent(kind)
+        widget = kind and view.sceneObject:AddComponent(kind)
         return widget
       end
       calls = {}
