@@ -12,6 +12,8 @@
 #include "framework/ui/list/list_view.h"
 #include "framework/ui/list/scroll_view_ctrl.h"
 #include "framework/ui/list/table_view_ctrl.h"
+#include "framework/ui/page/page_view.h"
+#include "framework/ui/page/page_view_enhance.h"
 #include "framework/ui/table/different_heights_table_view.h"
 #include "framework/ui/table/table_view.h"
 
@@ -193,11 +195,61 @@ void RegisterLists(bridge::Binder& binder) {
       });
 }
 
+// The members both page views show.
+template <class T, class Builder>
+Builder& BindPages(Builder& b) {
+  using engine::PointerEventData;
+  b.Method("OnBeginDrag", [](T& v, PointerEventData*) { v.BeginDrag(); })
+      .Method("OnEndDrag", [](T& v, PointerEventData*) { v.EndDrag(); })
+      .Method("LayoutNorPage", [](T& v, int page) { v.LayoutNorPage(page); })
+      .Method("InitPage",
+              [](T& v, Handle<SceneObject> page, int maxPage, int currPage, std::optional<LuaFunction> fn) {
+                v.InitPage(page.Get(), maxPage, currPage, fn ? std::move(*fn) : LuaFunction());
+              })
+      .Method("GetPageCount", [](const T& v) { return v.GetPageCount(); })
+      .Property(
+          "defPage", [](const T& v) { return v.defPage.Get(); },
+          [](T& v, Handle<SceneObject> o) { v.defPage = o; })
+      .Property(
+          "CreateItemCall", [](const T& v) { return v.CreateItemCall; },
+          [](T& v, std::optional<LuaFunction> fn) { v.CreateItemCall = fn ? std::move(*fn) : LuaFunction(); })
+      .Property(
+          "updateFunc", [](const T& v) { return v.updateFunc; },
+          [](T& v, std::optional<LuaFunction> fn) { v.updateFunc = fn ? std::move(*fn) : LuaFunction(); })
+      // Scripts set these; a page mark may take them over from C++.
+      .WriteOnly("OnPageChanged",
+                 [](T& v, std::optional<LuaFunction> fn) {
+                   v.OnPageChanged = fn ? std::function<void(int)>([f = std::move(*fn)](int i) { f.Call(i); }) : nullptr;
+                 })
+      .WriteOnly("OnPageInit", [](T& v, std::optional<LuaFunction> fn) {
+        v.OnPageInit = fn ? std::function<void(int)>([f = std::move(*fn)](int i) { f.Call(i); }) : nullptr;
+      });
+  Member<T, &PageViewBase::smooting>(b, "smooting");
+  return b;
+}
+
+void RegisterPages(bridge::Binder& binder) {
+  {
+    auto b = binder.Class<PageViewEnhance, engine::Component>("CorvaneFramework.PageViewEnhance");
+    BindPages<PageViewEnhance>(b)
+        .Method("ChangePage", &PageViewEnhance::ChangePage)
+        .Field("needSmooth", &PageViewEnhance::needSmooth)
+        .Field("sensitivity", &PageViewEnhance::sensitivity);
+  }
+  {
+    auto b = binder.Class<PageView, engine::Component>("CorvaneFramework.PageView");
+    BindPages<PageView>(b).Property(
+        "content", [](const PageView& v) { return v.content.Get(); },
+        [](PageView& v, Handle<LayoutRect> r) { v.content = r; });
+  }
+}
+
 }  // namespace
 
 void RegisterUiBindings(bridge::Binder& binder) {
   RegisterTables(binder);
   RegisterLists(binder);
+  RegisterPages(binder);
 }
 
 }  // namespace CorvaneFramework
