@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/console.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "framework/log/log.h"
@@ -126,8 +128,9 @@ Vector3 RecyclingTable::GetLocalPositionByIndex(int i) const {
 void RecyclingTable::PlaceRect(TableCell& cell) const {
   if (auto* rect = cell.GetComponent<LayoutRect>()) {
     const Vector2 corner = Vertical() ? Vector2{0.5f, 1} : Vector2{0, 0.5f};
-    rect->SetAnchors(corner, corner);
-    rect->SetPivot(corner);
+    // A reused cell is already anchored; re-anchoring would reshape it for nothing.
+    if (rect->AnchorLow() != corner || rect->AnchorHigh() != corner) rect->SetAnchors(corner, corner);
+    if (rect->Pivot() != corner) rect->SetPivot(corner);
   }
   cell.GetTransform().SetLocalPosition(GetLocalPositionByIndex(cell.index));
 }
@@ -205,54 +208,81 @@ void RecyclingTable::CreateItem(int dataIndex, int endDataIndex) {
   listItem.push_back(handle);
 }
 
-engine::Routine RecyclingTable::Refresh(int line) {
-  if (line < 0) co_await engine::NextFrame{};
+void RecyclingTable::BeginRefresh() {
+  const int line = refresh_.line;
   curScrollPerLineIndex = line;
   const int start = line * maxPerLine;
-  const int end = (line + viewCount) * maxPerLine;
+  refresh_.end = (line + viewCount) * maxPerLine;
   for (std::size_t i = listItem.size(); i-- > 0;) {
     TableCell* cell = listItem[i].Get();
     if (!cell) {
       listItem.erase(listItem.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
-    if (cell->index < start || cell->index >= end) {
+    if (cell->index < start || cell->index >= refresh_.end) {
       cell->index = -1;
       unUseItem.push_back(listItem[i]);
       listItem.erase(listItem.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
   // A window reaching above the first line shows only its lines from 0 on.
-  for (int d = start < 0 ? 0 : start; d < end; ++d) {
+  refresh_.next = start < 0 ? 0 : start;
+}
+
+void RecyclingTable::ContinueRefresh() {
+  const unsigned generation = refresh_.generation;
+  while (refresh_.next < refresh_.end) {
+    const int d = refresh_.next++;
     if (d >= dataCount || IsExistDataByDataIndex(d)) continue;
-    bool failed = false;
     try {
-      CreateItem(d, end);
+      CreateItem(d, refresh_.end);
     } catch (...) {
-      if (!firstStep_) throw;
-      firstStepError_ = std::current_exception();
-      failed = true;
+      if (generation == refresh_.generation) refresh_.running = false;
+      throw;
     }
-    if (failed) co_return;
-    co_await engine::NextFrame{};
-    AfterCellWait();
+    // The filler may have started another refresh (or stopped this one): that one goes on, not this.
+    if (generation == refresh_.generation) refresh_.madeCell = true;
+    return;
   }
+  refresh_.running = false;
+}
+
+void RecyclingTable::OnUpdate() {
+  if (!refresh_.running) return;
+  if (refresh_.waitFirst) {
+    refresh_.waitFirst = false;
+    BeginRefresh();
+  } else if (refresh_.madeCell) {
+    refresh_.madeCell = false;
+    const unsigned generation = refresh_.generation;
+    AfterCellWait();
+    if (generation != refresh_.generation) return;
+  }
+  ContinueRefresh();
 }
 
 void RecyclingTable::StopRefresh() {
-  if (co.IsValid()) StopRoutine(co);
-  co = {};
+  refresh_.running = false;
+  ++refresh_.generation;
 }
 
 void RecyclingTable::RestartRefresh(int line) {
   StopRefresh();
-  if (StartsOnlyWhenActive() && !Owner().IsActiveInHierarchy()) return;
-  const bool was = firstStep_;
-  firstStep_ = true;
-  firstStepError_ = nullptr;
-  co = StartRoutine(Refresh(line));
-  firstStep_ = was;
-  if (firstStepError_) std::rethrow_exception(std::exchange(firstStepError_, nullptr));
+  if (!Owner().IsActiveInHierarchy()) {
+    // Where the table would start even so, the start is refused as for any frame work of an inactive object.
+    if (!StartsOnlyWhenActive()) {
+      GetEngine().GetConsole().Error("StartRoutine failed for '" + Owner().Name() +
+                                     "': the object is inactive or destroyed");
+    }
+    return;
+  }
+  refresh_.running = true;
+  refresh_.madeCell = false;
+  refresh_.line = line;
+  refresh_.waitFirst = line < 0;
+  if (refresh_.waitFirst) return;
+  BeginRefresh();
+  ContinueRefresh();
 }
 
 void RecyclingTable::SetUpdateRectItem(int line) {

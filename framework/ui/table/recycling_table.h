@@ -9,12 +9,15 @@
 // The line step is the cell length plus the gap on the scroll axis; margins shift cells but do not take
 // part in the line index.
 //
+// The refresh runs in the widget's update: starting it runs its first step inside the operation that
+// starts it, and each later step one frame after a cell was made. It needs no frame routine of its own, so
+// moving the window allocates nothing.
+//
 // The variants (the table over the scaled-drag container, the table of cells of different heights) derive
 // from this class and change only the hooks below.
 #pragma once
 
 #include <deque>
-#include <exception>
 #include <optional>
 #include <vector>
 
@@ -22,7 +25,6 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
-#include "engine/core/routine.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/layout/layout_rect.h"
 #include "engine/ui/scroll/scroller.h"
@@ -58,7 +60,6 @@ class RecyclingTable : public engine::Component {
   float offx = 0, offy = 0;
   std::vector<engine::Handle<TableCell>> listItem;   // live cells, in the order they were taken
   std::deque<engine::Handle<TableCell>> unUseItem;    // cells waiting for reuse, oldest first
-  engine::RoutineHandle co;
   bridge::LuaFunction updateFunc;
 
   bool Vertical() const { return arrangement == Arrangement::Vertical; }
@@ -77,9 +78,9 @@ class RecyclingTable : public engine::Component {
   float GetScrollPosition() const;
   void ScrollToPosition(float pos, float time);
   virtual int GetCurScrollPerLineIndex() const;
-  // Starts the refresh routine at `line` in place of the running one (the routine scripts may start
-  // themselves).
+  // Starts the refresh at `line` in place of the running one.
   void SetUpdateRectItem(int line);
+  bool IsRefreshing() const { return refresh_.running; }
 
   // The steps the operations are made of, public for the variants and for tests.
   bool CheckArgeIsNull();
@@ -108,10 +109,12 @@ class RecyclingTable : public engine::Component {
   virtual engine::Scroller* FindScroller() const;
 
   void OnCreate() override;
+  void OnUpdate() override;
+  void OnDisable() override { StopRefresh(); }
   void OnDestroy() override;
 
-  // Stops the running refresh routine and, when allowed, starts one at `line`. An error of the filler in
-  // the routine's first step (run inside this call) reaches the caller.
+  // Stops the running refresh and, when allowed, starts one at `line`; its first step runs here, so an
+  // error of the filler in it reaches the caller.
   void RestartRefresh(int line);
   void StopRefresh();
   void ListenToScroll();
@@ -128,12 +131,21 @@ class RecyclingTable : public engine::Component {
   void PlaceRect(TableCell& cell) const;
 
  private:
-  engine::Routine Refresh(int line);
+  // Steps 2 and 3 of a refresh: the window and the cells that leave it.
+  void BeginRefresh();
+  // Walks the window up to the next cell it makes (then waits a frame) or to its end.
+  void ContinueRefresh();
 
+  struct Refresh {
+    bool running = false;
+    bool waitFirst = false;  // a window above line 0 waits a frame before it starts
+    bool madeCell = false;   // the last step made a cell; the next one follows the one-frame wait
+    int line = 0, next = 0, end = 0;
+    unsigned generation = 0;  // changes with every start and stop, so a step knows it was replaced
+  };
+  Refresh refresh_;
   engine::ListenerId listener_ = 0;
   engine::TweenId scrollTween_ = 0;
-  bool firstStep_ = false;
-  std::exception_ptr firstStepError_;
 };
 
 }  // namespace CorvaneFramework
