@@ -284,3 +284,27 @@ TEST_F(TableViewTest, ScrollToPositionAnimatesTheAxisAndASecondCallReplacesTheFi
 }
 
 }  // namespace
+
+namespace {
+
+using corvane_test::WidgetTest;
+
+TEST_F(WidgetTest, AScriptStartedRefreshReplacesTheRunningOneAndALineAboveTheTopWaitsAFrame) {
+  Run("MakeView(CorvaneFramework.TableView, true); widget:InitTableView(templ.sceneObject, 100, Filler)");
+  EXPECT_EQ(Calls(), "0/5");
+  Run("widget:SetUpdateRectItem(2)");
+  EXPECT_EQ(Calls(), "2/7");
+  Frame(5);
+  EXPECT_EQ(Calls(), "3/7 4/7 5/7 6/7");
+  // A window from line -2 (data -2 to 2) waits one frame, then shows what lies from line 0 on: the cell of
+  // 2 stays, the others are queued and taken for 0 and 1.
+  Run("widget:SetUpdateRectItem(-2)");
+  EXPECT_EQ(Calls(), "");
+  Frame();
+  EXPECT_EQ(Calls(), "0/3");
+  Frame(3);
+  EXPECT_EQ(Calls(), "1/3");
+  EXPECT_EQ(Run("return widget:GetItem(0):GetComponent(CorvaneFramework.TableViewItem).Index"), "2");
+}
+
+}  // namespace
