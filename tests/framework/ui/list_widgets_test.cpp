@@ -55,6 +55,21 @@ TEST_F(ListViewTest, ProgrammaticScrollsEaseToTheirTargetAndADragCancelsThem) {
   EXPECT_EQ(Run("return widget:GetScrollPosition()"), "0.25");
 }
 
+TEST_F(ListViewTest, ARealDragFreezesTheProgrammaticScrollAndItsEndCancelsIt) {
+  Run("for i = 1, 10 do widget:AddItem(Item(100).sceneObject, false) end; scroller.inertia = false");
+  Run("widget:ScrollToPosition(0.5); widget:ScrollToTop()");
+  Run("Engine.Input.PointerDown(360, 600)");
+  Frame();
+  Run("Engine.Input.PointerMove(360, 630)");
+  Frame();
+  Run("held = widget:GetScrollPosition()");
+  Frame(4);
+  EXPECT_EQ(Run("return widget:GetScrollPosition() == held and held > 0.5 and held < 0.95"), "true");
+  Run("Engine.Input.PointerUp(360, 630)");
+  Frame(4);
+  EXPECT_EQ(Run("return widget:GetScrollPosition() == held"), "true");
+}
+
 TEST_F(ListViewTest, ScrollToIndexOfASingleItemGoesToTheStart) {
   Run("widget:AddItem(Item(800).sceneObject, false); widget:ScrollToPosition(0)");
   Run("widget:ScrollToIndex(0)");
