@@ -195,6 +195,13 @@ void RegisterLists(bridge::Binder& binder) {
       });
 }
 
+// A page callback set from a script: the view calls it natively, scripts read back their function.
+void SetPageCallback(std::function<void(int)>& callback, LuaFunction& script, const std::optional<LuaFunction>& fn) {
+  script = fn ? *fn : LuaFunction();
+  callback = nullptr;
+  if (fn) callback = [f = *fn](int i) { f.Call(i); };
+}
+
 // The members both page views show.
 template <class T, class Builder>
 Builder& BindPages(Builder& b) {
@@ -217,13 +224,12 @@ Builder& BindPages(Builder& b) {
           "updateFunc", [](const T& v) { return v.updateFunc; },
           [](T& v, std::optional<LuaFunction> fn) { v.updateFunc = fn ? std::move(*fn) : LuaFunction(); })
       // Scripts set these; a page mark may take them over from C++.
-      .WriteOnly("OnPageChanged",
-                 [](T& v, std::optional<LuaFunction> fn) {
-                   v.OnPageChanged = fn ? std::function<void(int)>([f = std::move(*fn)](int i) { f.Call(i); }) : nullptr;
-                 })
-      .WriteOnly("OnPageInit", [](T& v, std::optional<LuaFunction> fn) {
-        v.OnPageInit = fn ? std::function<void(int)>([f = std::move(*fn)](int i) { f.Call(i); }) : nullptr;
-      });
+      .Property(
+          "OnPageChanged", [](const T& v) { return v.onPageChangedScript; },
+          [](T& v, std::optional<LuaFunction> fn) { SetPageCallback(v.OnPageChanged, v.onPageChangedScript, fn); })
+      .Property(
+          "OnPageInit", [](const T& v) { return v.onPageInitScript; },
+          [](T& v, std::optional<LuaFunction> fn) { SetPageCallback(v.OnPageInit, v.onPageInitScript, fn); });
   Member<T, &PageViewBase::smooting>(b, "smooting");
   return b;
 }

@@ -33,6 +33,8 @@ class PageViewBase : public engine::Component, public engine::BeginDragHandler, 
   std::vector<float> posList;
   std::function<void(int)> OnPageChanged;
   std::function<void(int)> OnPageInit;
+  // The script functions behind the two callbacks when a script set them (what scripts read back).
+  bridge::LuaFunction onPageChangedScript, onPageInitScript;
   bridge::LuaFunction CreateItemCall;  // a slot for scripts; the view never calls it
   bridge::LuaFunction updateFunc;
   float smooting = 4;

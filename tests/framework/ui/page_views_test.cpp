@@ -29,8 +29,11 @@ class PageViewEnhanceTest : public WidgetTest {
 
 TEST_F(PageViewEnhanceTest, SetUpMakesThePagesAroundTheCurrentOneAndShowsOnlyIt) {
   Make(false);
+  Run("inits = {} widget.OnPageInit = function(n) inits[#inits + 1] = 'init ' .. n end "
+      "widget.OnPageChanged = function(i) inits[#inits + 1] = 'changed ' .. i end");
   Run("widget:InitPage(templ.sceneObject, 5, 3, Pages)");
   EXPECT_EQ(Events(), "PageCreate 1, PageCreate 2, PageCreate 3, PageTurn 2");
+  EXPECT_EQ(Run("return table.concat(inits, ', ') .. ' ' .. type(widget.OnPageInit)"), "init 5, changed 2 function");
   EXPECT_EQ(Run("local s = '' for i = 0, content.transform.childCount - 1 do local c = content.transform:GetChild(i) "
                 "s = s .. c.sceneObject.name .. '=' .. tostring(c.sceneObject.isActive) .. ' ' end return s"),
             "page_1=false page_2=true page_3=false ");
