@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tests/framework/ui/widget_fixture.h"
+#include "tests/framework/ui/scrolling/widget_fixture.h"
 
 namespace {
 
