@@ -14,6 +14,7 @@
 #include "framework/ui/list/table_view_ctrl.h"
 #include "framework/ui/page/page_view.h"
 #include "framework/ui/page/page_view_enhance.h"
+#include "framework/ui/page/page_view_mark.h"
 #include "framework/ui/table/different_heights_table_view.h"
 #include "framework/ui/table/table_view.h"
 
@@ -248,6 +249,22 @@ void RegisterPages(bridge::Binder& binder) {
         "content", [](const PageView& v) { return v.content.Get(); },
         [](PageView& v, Handle<LayoutRect> r) { v.content = r; });
   }
+  binder.Class<PageViewMark, engine::Component>("CorvaneFramework.PageViewMark")
+      .Property(
+          "toggleGroup", [](const PageViewMark& m) { return m.toggleGroup.Get(); },
+          [](PageViewMark& m, Handle<engine::ToggleSet> g) { m.toggleGroup = g; })
+      .Property(
+          "togglePrefab", [](const PageViewMark& m) { return m.togglePrefab.Get(); },
+          [](PageViewMark& m, Handle<engine::Toggle> t) { m.togglePrefab = t; })
+      .Property(
+          "pageView", [](const PageViewMark& m) { return m.pageView.Get(); },
+          [](PageViewMark& m, Handle<PageView> v) { m.SetPageView(v.Get()); })
+      .Property(
+          "pageViewEnhance", [](const PageViewMark& m) { return m.pageViewEnhance.Get(); },
+          [](PageViewMark& m, Handle<PageViewEnhance> v) { m.SetPageViewEnhance(v.Get()); })
+      .Property(
+          "transform", [](const PageViewMark& m) { return m.transform.Get(); },
+          [](PageViewMark& m, Handle<LayoutRect> r) { m.transform = r; });
 }
 
 }  // namespace

@@ -123,3 +123,43 @@ TEST_F(WidgetTest, TheOlderPageViewMakesAWindowOfPagesInARow) {
 }
 
 }  // namespace
+
+namespace {
+
+using corvane_test::WidgetTest;
+
+TEST_F(WidgetTest, APageMarkMakesOneDotPerPageAndFollowsTheTurns) {
+  Run("MakeView(CorvaneFramework.PageViewEnhance, false, 200, 300)");
+  Run(R"(
+    templ.sizeBeyondAnchors = V(200, 300)
+    local dots = Box('Dots', canvas.rect, V(0.5, 0), V(0.5, 0), V(0.5, 0), V(200, 20))
+    dotTemplate = Box('Dot', canvas.rect, V(0.5, 0.5), V(0.5, 0.5), V(0.5, 0.5), V(10, 10)).sceneObject
+    dotTemplate:AddComponent(Engine.UI.Toggle)
+    dotTemplate:SetActive(false)
+    local holder = Engine.SceneObject('Mark')
+    holder:SetActive(false)
+    mark = holder:AddComponent(CorvaneFramework.PageViewMark)
+    mark.toggleGroup = dots.sceneObject:AddComponent(Engine.UI.ToggleSet)
+    mark.togglePrefab = dotTemplate:GetComponent(Engine.UI.Toggle)
+    mark.pageViewEnhance = widget
+    mark.transform = dots
+    holder:SetActive(true)
+    widget:InitPage(templ.sceneObject, 4, 2, nil)
+    function OnDots()
+      local s = ''
+      for i = 0, dots.transform.childCount - 1 do
+        s = s .. (dots.transform:GetChild(i).sceneObject:GetComponent(Engine.UI.Toggle).isOn and '1' or '0')
+      end
+      return s
+    end
+  )");
+  EXPECT_EQ(Run("return OnDots()"), "0100");
+  Run("widget:ChangePage(2)");
+  EXPECT_EQ(Run("return OnDots()"), "0001");
+  // A mark with no view says so at creation.
+  Run("Engine.SceneObject('Lone'):AddComponent(CorvaneFramework.PageViewMark)");
+  EXPECT_EQ(Texts(engine::MessageType::kError).back(),
+            "PageViewMark failed for 'Lone': neither pageView nor pageViewEnhance is set");
+}
+
+}  // namespace
