@@ -14,6 +14,7 @@
 #include "framework/ui/capture/capture_bindings.h"
 #include "framework/ui/input_helpers_bindings.h"
 #include "framework/ui/shapes/shapes_bindings.h"
+#include "framework/ui/ui_bindings.h"
 #include "framework/update/update_bindings.h"
 
 namespace CorvaneFramework {
@@ -48,6 +49,7 @@ void RegisterScriptBindings(bridge::Binder& binder) {
   RegisterCaptureBindings(binder);
   RegisterShapeBindings(binder);
   RegisterWebImageBindings(binder);
+  RegisterUiBindings(binder);
   // A copy: a registration that adds another must not invalidate this walk.
   const std::vector<ScriptBindings> added = Added();
   for (ScriptBindings bindings : added) bindings(binder);
