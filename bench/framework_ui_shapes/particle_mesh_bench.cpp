@@ -16,8 +16,11 @@ std::vector<UiParticle> Particles(bool turning) {
   std::vector<UiParticle> out(kParticles);
   for (int i = 0; i < kParticles; ++i) {
     out[i] = UiParticle{{static_cast<float>(i % 40) * 10, static_cast<float>(i / 40) * 10, 0},
-                        {1, 1, 1, 0.5f}, 12, turning ? static_cast<float>(i % 360) : 0,
-                        static_cast<float>(i % 100) / 50, 2};
+                        {1, 1, 1, 0.5f},
+                        12,
+                        turning ? static_cast<float>(i % 360) : 0,
+                        static_cast<float>(i % 100) / 50,
+                        2};
   }
   return out;
 }
@@ -36,10 +39,14 @@ void Run(benchmark::State& state, bool turning, bool sheetOn) {
   state.SetItemsProcessed(state.iterations() * kParticles);
 }
 
-void BM_ParticleMeshTurningOnASheet(benchmark::State& state) { Run(state, true, true); }
+void BM_ParticleMeshTurningOnASheet(benchmark::State& state) {
+  Run(state, true, true);
+}
 BENCHMARK(BM_ParticleMeshTurningOnASheet);
 
-void BM_ParticleMeshStill(benchmark::State& state) { Run(state, false, false); }
+void BM_ParticleMeshStill(benchmark::State& state) {
+  Run(state, false, false);
+}
 BENCHMARK(BM_ParticleMeshStill);
 
 }  // namespace

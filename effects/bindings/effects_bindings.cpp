@@ -145,7 +145,8 @@ void RegisterEffects() {
     warmUp(p, s);
   });
   factory.Register<MaskGameObject>("MaskGameObject");
-  factory.Register<DimCaptureImage>("DimCaptureImage", [](DimCaptureImage& d, const engine::assets::ComponentSettings& s) {
+  factory.Register<DimCaptureImage>("DimCaptureImage", [](DimCaptureImage& d,
+                                                          const engine::assets::ComponentSettings& s) {
     d.downSimple = s.Int("downSimple", d.downSimple);
     d.BlurRadius = s.Float("BlurRadius", d.BlurRadius);
     d.iteration = s.Int("iteration", d.iteration);

@@ -41,8 +41,8 @@ std::shared_ptr<engine::RenderTarget> DimCaptureImage::GaussianSmooth(const engi
   const int h = effects::Shifted(texture.Height(), downSimple);
   std::shared_ptr<engine::RenderTarget> result;
   if (blurMat) {
-    result = effects::SeparableBlur(context, texture, w, h, engine::RenderTargetFormat::RgbPackedFloat, *blurMat,
-                                    BlurRadius, iteration);
+    result = effects::SeparableBlur(context, texture, w, h, engine::RenderTargetFormat::RgbPackedFloat,
+                                    *blurMat, BlurRadius, iteration);
   } else {
     // No blur material: the backdrop is the scaled-down capture.
     result = context.Pool().Take(w, h, 0, engine::RenderTargetFormat::RgbPackedFloat);

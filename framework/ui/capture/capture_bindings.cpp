@@ -15,7 +15,9 @@ namespace {
 
 using Fn = std::optional<bridge::LuaFunction>;
 
-bridge::LuaFunction Take(Fn f) { return f ? std::move(*f) : bridge::LuaFunction(); }
+bridge::LuaFunction Take(Fn f) {
+  return f ? std::move(*f) : bridge::LuaFunction();
+}
 
 // Scripts pass a rectangle as {x =, y =, width =, height =} (or the four numbers in order).
 engine::Rect RectOf(const bridge::LuaTable& t) {
@@ -53,8 +55,8 @@ void RegisterCaptureBindings(bridge::Binder& binder) {
               [](CaptureImage& c, engine::Camera& camera, const bridge::LuaTable& rect, Fn f) {
                 c.CaptureScreenWithCamera(camera, RectOf(rect), Take(std::move(f)));
               })
-      .Method("CaptureScreenWithRect3",
-              [](CaptureImage& c, engine::Camera& camera, Fn f) { c.CaptureScreenWithRect3(camera, Take(std::move(f))); })
+      .Method("CaptureScreenWithRect3", [](CaptureImage& c, engine::Camera& camera,
+                                           Fn f) { c.CaptureScreenWithRect3(camera, Take(std::move(f))); })
       .Method("OnDestroy", [](CaptureImage& c) { c.OnDestroy(); });
 }
 

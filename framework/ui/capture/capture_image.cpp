@@ -12,6 +12,7 @@
 #include "engine/render/render_context.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/graphics/canvas_drawing.h"
+#include "framework/log/log.h"
 
 namespace CorvaneFramework {
 
@@ -40,6 +41,15 @@ engine::PixelArea ScreenArea(const engine::Rect& rect, int width, int height) {
   return a;
 }
 
+CaptureImage* CaptureImage::AttachTo(engine::SceneObject* object) {
+  if (!object) return nullptr;
+  if (CaptureImage* existing = object->GetComponent<CaptureImage>()) {
+    Log::warn("要添加的脚本一存在");
+    return existing;
+  }
+  return object->AddComponent<CaptureImage>();
+}
+
 std::filesystem::path CaptureImage::PersistentFile(const char* name) {
   return GetEngine().GetPaths().persistentPath / name;
 }
@@ -65,12 +75,14 @@ bool CaptureImage::Ending() const {
 
 bool CaptureImage::CheckArea(const engine::PixelArea& area, const char* what) {
   if (area.width >= 0 && area.height >= 0) return true;
-  GetEngine().GetConsole().Error(std::string(what) + " failed: the rectangle's corners are the wrong way round (" +
+  GetEngine().GetConsole().Error(std::string(what) +
+                                 " failed: the rectangle's corners are the wrong way round (" +
                                  std::to_string(area.width) + " x " + std::to_string(area.height) + ")");
   return false;
 }
 
-engine::Rect CaptureImage::ElementScreenRect(const engine::LayoutRect& element, const engine::Camera* camera) {
+engine::Rect CaptureImage::ElementScreenRect(const engine::LayoutRect& element,
+                                             const engine::Camera* camera) {
   const auto corners = element.WorldCorners();
   // Without a camera the element is on an overlay canvas, whose world units are screen pixels.
   const auto screen = [&](engine::Vector3 p) { return camera ? camera->WorldToScreenPoint(p) : p; };
@@ -147,7 +159,8 @@ engine::Routine CaptureImage::PlayerHeadRoutine(engine::PixelArea area, int widt
   Deliver(PersistentFile(kHeadFile), head.EncodeToPng());
 }
 
-void CaptureImage::CaptureScreenWithCamera(engine::Camera& camera, const engine::Rect& rect, bridge::LuaFunction f) {
+void CaptureImage::CaptureScreenWithCamera(engine::Camera& camera, const engine::Rect& rect,
+                                           bridge::LuaFunction f) {
   imageUrlCallFun = std::move(f);
   engine::Engine& e = GetEngine();
   engine::RenderContext& context = engine::RenderContext::Of(e);
@@ -198,8 +211,10 @@ engine::Routine CaptureImage::SpriteRoutine(std::shared_ptr<engine::Texture> tex
   target.reset();  // the only owner: the target goes now
   if (Ending()) co_return;
   engine::RenderContext& context = engine::RenderContext::Of(GetEngine());
-  const engine::PixelRect whole{0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())};
-  auto sprite = context.KeepForScripts(engine::Sprite::Create(context.KeepForScripts(texture), whole, {0, 0}));
+  const engine::PixelRect whole{0, 0, static_cast<float>(texture->Width()),
+                                static_cast<float>(texture->Height())};
+  auto sprite =
+      context.KeepForScripts(engine::Sprite::Create(context.KeepForScripts(texture), whole, {0, 0}));
   sprite->SetName("screen capture");
   if (imageUrlCallFun.IsAlive()) imageUrlCallFun.Call(sprite);
 }

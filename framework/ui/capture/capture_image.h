@@ -18,6 +18,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/routine.h"
+#include "engine/core/scene_object.h"
 #include "engine/render/read_back.h"
 #include "engine/render/render_target.h"
 #include "engine/ui/layout/layout_rect.h"
@@ -36,12 +37,17 @@ class CaptureImage : public engine::Component {
   CaptureImage() = default;
   CaptureImage(const CaptureImage&) : Component() {}
 
+  // The script helper's attach: the object's first CaptureImage (with the warning "要添加的脚本一存在"
+  // when there is one), or a new one. Null for no object.
+  static CaptureImage* AttachTo(engine::SceneObject* object);
+
   // The whole screen as PNG, written at the end of this frame; f is called at once with the path.
   void CaptureScreen(bridge::LuaFunction f);
   // A screen rectangle (pixels, origin bottom-left) as JPEG, after the end of this frame.
   void CaptureScreenWithRect(const engine::Rect& rect, bridge::LuaFunction f);
   // The screen area an element covers, seen through `camera` (none: an overlay canvas), as JPEG.
-  void CaptureScreenWithView(engine::LayoutRect& element, const engine::Camera* camera, bridge::LuaFunction f);
+  void CaptureScreenWithView(engine::LayoutRect& element, const engine::Camera* camera,
+                             bridge::LuaFunction f);
   // The element's area resampled to its layout size, as PNG in "playerHead.png".
   void CapturePlayerHead(engine::LayoutRect& element, const engine::Camera* camera, bridge::LuaFunction f);
   // What `camera` sees, rendered now into a target of the rectangle's size, as JPEG; f before returning.

@@ -24,7 +24,8 @@ UiParticleUv ParticleFrameUv(const UiParticle& p, const UiParticleSheet& sheet, 
 }
 
 void AddParticleQuads(engine::Mesh& mesh, std::span<const UiParticle> particles, const UiParticleSheet& sheet,
-                      const UiParticleUv& base, const std::function<engine::Vector3(engine::Vector3)>& toLocal) {
+                      const UiParticleUv& base,
+                      const std::function<engine::Vector3(engine::Vector3)>& toLocal) {
   using engine::MeshVertex;
   for (const UiParticle& particle : particles) {
     const engine::Vector3 at = toLocal ? toLocal(particle.position) : particle.position;
@@ -91,7 +92,8 @@ UiParticleUv Particle2UI::BaseUv() const {
 
 void Particle2UI::Populate(engine::Mesh& mesh, const engine::Rect&) {
   if (!Owner().IsActiveInHierarchy() || !reader_ || particles_.empty()) return;
-  const int n = std::clamp(reader_(std::span<UiParticle>(particles_)), 0, static_cast<int>(particles_.size()));
+  const int n =
+      std::clamp(reader_(std::span<UiParticle>(particles_)), 0, static_cast<int>(particles_.size()));
   if (n <= 0) return;
   const engine::Transform& own = Owner().GetTransform();
   const float scale = shapeScaling_ ? canvasScale_ : 1;

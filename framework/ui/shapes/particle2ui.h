@@ -48,7 +48,8 @@ UiParticleUv ParticleFrameUv(const UiParticle& p, const UiParticleSheet& sheet, 
 // Appends one quad per particle, positions in `toLocal`'s space (identity: as they come), sizes halved
 // into corner offsets and rotations turned clockwise, as the UI's y-up space shows a particle turning.
 void AddParticleQuads(engine::Mesh& mesh, std::span<const UiParticle> particles, const UiParticleSheet& sheet,
-                      const UiParticleUv& uv, const std::function<engine::Vector3(engine::Vector3)>& toLocal = {});
+                      const UiParticleUv& uv,
+                      const std::function<engine::Vector3(engine::Vector3)>& toLocal = {});
 
 class Particle2UI : public engine::Graphic {
  public:

@@ -4,10 +4,14 @@
 
 engine::Vector3& UISkewImage::Slot(int index) {
   switch (index) {
-    case 0: return offsetLeftButtom;
-    case 1: return offsetLeftTop;
-    case 2: return offsetRightTop;
-    default: return offsetRightButtom;
+    case 0:
+      return offsetLeftButtom;
+    case 1:
+      return offsetLeftTop;
+    case 2:
+      return offsetRightTop;
+    default:
+      return offsetRightButtom;
   }
 }
 
@@ -25,6 +29,7 @@ void UISkewImage::Populate(engine::Mesh& mesh, const engine::Rect& rect) {
   auto vertices = mesh.MutableVertices();
   for (std::size_t i = 0; i < vertices.size(); ++i) {
     const engine::Vector3 o = Offset(static_cast<int>(i));
-    vertices[i].position = {vertices[i].position.x + o.x, vertices[i].position.y + o.y, vertices[i].position.z + o.z};
+    vertices[i].position = {vertices[i].position.x + o.x, vertices[i].position.y + o.y,
+                            vertices[i].position.z + o.z};
   }
 }

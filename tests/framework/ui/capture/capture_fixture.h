@@ -67,7 +67,11 @@ class CaptureTest : public engine::testing::UiTest {
   engine::Image* red = nullptr;
 };
 
-inline bool IsRed(engine::Rgba8 p) { return p.r > 200 && p.g < 60 && p.b < 60; }
-inline bool IsWhite(engine::Rgba8 p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+inline bool IsRed(engine::Rgba8 p) {
+  return p.r > 200 && p.g < 60 && p.b < 60;
+}
+inline bool IsWhite(engine::Rgba8 p) {
+  return p.r > 200 && p.g > 200 && p.b > 200;
+}
 
 }  // namespace CorvaneFramework::testing

@@ -20,11 +20,14 @@ class CaptureImageTest : public CaptureTest {
     capture = holder->AddComponent<CaptureImage>();
     state_.SetGlobal("cap", engine::Handle<CaptureImage>(capture));
     state_.SetGlobal("redRect", engine::Handle<engine::LayoutRect>(red->OwnRect()));
-    Run("calls = {}; function Record(tag) return function(p) calls[#calls + 1] = tag .. ':' .. tostring(p) end end");
+    Run("calls = {}; function Record(tag) return function(p) calls[#calls + 1] = tag .. ':' .. tostring(p) "
+        "end end");
     Frame();
   }
   std::string Calls() { return Run("return table.concat(calls, '|')"); }
-  std::shared_ptr<engine::Texture> Decoded(const std::string& name) { return engine::Texture::Decode(Bytes(name)); }
+  std::shared_ptr<engine::Texture> Decoded(const std::string& name) {
+    return engine::Texture::Decode(Bytes(name));
+  }
 
   engine::SceneObject* holder = nullptr;
   CaptureImage* capture = nullptr;
@@ -89,11 +92,10 @@ TEST_F(CaptureImageTest, RectanglesAreClampedToTheScreenAndBadOnesNeverCallBack)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rect);
     std::filesystem::remove(dir_ / "saveImg.png");
-    {
-      std::ofstream(dir_ / "saveImg.png") << "old";
-    }
+    { std::ofstream(dir_ / "saveImg.png") << "old"; }
     Run("calls = {}");
-    const std::size_t errorsBefore = Texts(MessageType::kError).size() + Texts(MessageType::kException).size();
+    const std::size_t errorsBefore =
+        Texts(MessageType::kError).size() + Texts(MessageType::kException).size();
     EXPECT_EQ(Run(std::string("cap:CaptureScreenWithRect(") + c.rect + ", Record('x')) return 'ok'"), "ok");
     Frame();
     if (c.width == 0) {
@@ -128,7 +130,8 @@ TEST_F(CaptureImageTest, ElementAreaAndHeadPortraitFollowTheElement) {
   auto head = engine::Texture::Decode(bytes);
   ASSERT_EQ(head->Width(), 100);
   ASSERT_EQ(head->Height(), 60);
-  for (auto [x, y] : {std::pair{0, 0}, {50, 30}, {99, 59}}) EXPECT_TRUE(IsRed(head->GetPixel(x, y))) << x << "," << y;
+  for (auto [x, y] : {std::pair{0, 0}, {50, 30}, {99, 59}})
+    EXPECT_TRUE(IsRed(head->GetPixel(x, y))) << x << "," << y;
 }
 
 TEST_F(CaptureImageTest, AnElementLargerThanTheScreenIsCapturedAtScreenSize) {
@@ -155,8 +158,9 @@ TEST_F(CaptureImageTest, CameraCapturesRenderAtOnceOrHandBackASprite) {
     return tostring(sprite))"),
             "nil");
   Frame();
-  EXPECT_EQ(Run("return string.format('%d %d %g %g', sprite.width, sprite.height, sprite.pivot.x, sprite.pivot.y)"),
-            "720 1280 0 0");
+  EXPECT_EQ(
+      Run("return string.format('%d %d %g %g', sprite.width, sprite.height, sprite.pivot.x, sprite.pivot.y)"),
+      "720 1280 0 0");
   EXPECT_EQ(Run("return tostring(sprite.texture.width)"), "720");
 }
 
@@ -172,6 +176,19 @@ TEST_F(CaptureImageTest, DestroyingTheComponentEndsCapturesWithoutACall) {
   Run("cap2:CapturePlayerHead(nil, redRect, nil, Record('h')); cap2:OnDestroy()");
   Frame();
   EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(CaptureImageTest, AttachingTwiceGivesTheFirstComponent) {
+  EXPECT_EQ(CaptureImage::AttachTo(nullptr), nullptr);
+  EXPECT_EQ(CaptureImage::AttachTo(holder), capture);
+  engine::SceneObject* bare = engine::SceneObject::Create("Bare");
+  CaptureImage* added = CaptureImage::AttachTo(bare);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(CaptureImage::AttachTo(bare), added);
+  int captures = 0;
+  for (std::size_t i = 0; i < bare->ComponentCount(); ++i)
+    captures += dynamic_cast<CaptureImage*>(bare->ComponentAt(i)) != nullptr;
+  EXPECT_EQ(captures, 1);
 }
 
 }  // namespace

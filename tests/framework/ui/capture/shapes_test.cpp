@@ -80,7 +80,8 @@ TEST_F(ShapesTest, CornerEditsAndTheirLimits) {
        "0 0"},
       {"radar:InitVertexs(-1)", "error: InitVertexs failed: -1 points"},
       {"radar:InitVertexs(2); return radar:GetVertexAt(2)", "error: GetVertexAt failed: no point 2 of 2"},
-      {"radar:InitVertexs(2); radar:SetHexagnalVerValue(1, 4)", "error: SetHexagnalVerValue failed: no corner 4 of 2"},
+      {"radar:InitVertexs(2); radar:SetHexagnalVerValue(1, 4)",
+       "error: SetHexagnalVerValue failed: no corner 4 of 2"},
   };
   for (const Case& c : cases) {
     const std::string got = Run(c.code);
