@@ -5,7 +5,16 @@
 #include <vector>
 
 #include "bridge/lua_function.h"
+#include "engine/core/math.h"
 #include "engine/core/scene_object.h"
+#include "engine/tween/tweens.h"
+
+namespace engine {
+class Camera;
+class Canvas;
+class Object;
+class Transform;
+}  // namespace engine
 
 namespace CorvaneFramework {
 
@@ -49,6 +58,63 @@ class LuaHelper {
                                                  const bridge::LuaFunction& func);
   static LuaPointerHandler* GetLuaPointerHandler(engine::SceneObject* go,
                                                  const std::optional<std::string>& scriptName);
+
+  // What readers give for a null or destroyed object, for every component.
+  static constexpr float kNoValue = -9999;
+
+  // Transforms. `obj` is a scene object, a transform or a component (its object's transform); null and
+  // destroyed objects make setters do nothing and readers return kNoValue.
+  static engine::Transform* TransformOf(engine::Object* obj);
+  static void SetScale(engine::Object* obj, float x, float y, float z);
+  static void SetPos(engine::Object* obj, float x, float y, float z);
+  static void SetLocalPos(engine::Object* obj, float x, float y, float z);
+  // A live object without a layout rectangle is an error naming the operation.
+  static void SetRectTransformPos(engine::Object* obj, float x, float y);
+  static engine::Vector3 GetScale(engine::Object* obj);
+  static engine::Vector3 GetPosition(engine::Object* obj);
+  static engine::Vector3 GetLocalPosition(engine::Object* obj);
+  static engine::Vector2 GetAnchoredPosition(engine::Object* obj);
+
+  // Scene tree.
+  static std::vector<engine::SceneObject*> GetChildren(engine::SceneObject* go);
+  // The object itself when it has the name, else the first in depth-first pre-order (inactive ones only
+  // with includeInactive); null when none.
+  static engine::SceneObject* GetChildByName(engine::SceneObject* go, const std::string& name,
+                                             bool includeInactive);
+  static engine::SceneObject* GetRootObject(const std::optional<std::string>& name);
+  static void SetActive(engine::SceneObject* go, bool active);
+
+  // Coordinates. Without a camera the main one is used; none is an error naming the operation.
+  static engine::Vector3 WorldToScreenPoint(engine::Vector3 position, engine::Camera* camera);
+  static engine::Vector3 ScreenToWorldPoint(engine::Vector3 position, engine::Camera* camera);
+  // A local position under the canvas; (0, 0, z) when the canvas's scale makes it impossible.
+  static engine::Vector3 WorldToCanvasPoint(engine::Canvas& canvas, engine::Vector3 position,
+                                            engine::Camera* camera);
+  static void SetHUDPos(engine::SceneObject* hud, engine::SceneObject* role, engine::Canvas& canvas,
+                        float xOffset, float high);
+  static engine::Vector2 ScreenToCanvasPoint(engine::Vector3 screen, engine::Canvas& canvas);
+
+  // Pointer.
+  static bool CheckRayOverObject();
+  static float GetTouchPressure();
+  static float GetTouchMaxPressure();
+
+  // Number tweens: updateFun hears every value, endCallfun the completion. A null update function is a
+  // console error and no tween (0 is returned).
+  static engine::TweenId NumJumpTextSwoop(const bridge::LuaFunction& updateFun, float oldValue, float newValue,
+                                          float dur, const bridge::LuaFunction& endCallfun, engine::Ease ease);
+
+  // Device and strings.
+  static void SetAutoRotationLandscape();
+  static void SetAutoRotationPortrait();
+  // A non-absolute address is std::invalid_argument.
+  static void OpenUrl(const std::string& url);
+  static std::string StringRelaceAll(const std::string& origin, const std::string& replace,
+                                     const std::string& target);
+
+  // Script hooks: the localisation hook every TextLocation calls, and the audio hook kept for scripts.
+  static bridge::LuaFunction autoTextLocationAction;
+  static bridge::LuaFunction autoAudioAction;
 };
 
 }  // namespace CorvaneFramework
