@@ -22,6 +22,7 @@ void RegisterEngineBindings(Binder& binder) {
   detail::RegisterEngineTweenBindings(binder);
   detail::RegisterEngineAssetBindings(binder);
   detail::RegisterEngineHostBindings(binder);
+  detail::RegisterEngineFxMediaBindings(binder);
 }
 
 }  // namespace bridge

@@ -27,6 +27,7 @@ void RegisterEngineCameraBindings(Binder& binder);
 void RegisterEngineTweenBindings(Binder& binder);
 void RegisterEngineAssetBindings(Binder& binder);
 void RegisterEngineHostBindings(Binder& binder);
+void RegisterEngineFxMediaBindings(Binder& binder);
 }  // namespace detail
 
 }  // namespace bridge

@@ -12,8 +12,22 @@
 namespace engine {
 class Camera;
 class Canvas;
+class LegacyAnimation;
+class MediaPlayer;
 class Object;
+class ParticleSystem;
+class PlayableDirector;
+class Rigidbody;
+class SkeletonAnimationState;
+class Texture;
 class Transform;
+class TimelineTrack;
+class VideoPlayer;
+struct RaycastHit;
+struct RaycastHit2D;
+namespace assets {
+class ShaderVariantCollection;
+}
 }  // namespace engine
 
 namespace CorvaneFramework {
@@ -103,6 +117,31 @@ class LuaHelper {
   // console error and no tween (0 is returned).
   static engine::TweenId NumJumpTextSwoop(const bridge::LuaFunction& updateFun, float oldValue, float newValue,
                                           float dur, const bridge::LuaFunction& endCallfun, engine::Ease ease);
+
+  // Effects and animation.
+  // Seconds until the effects have finished, -1 for a looping one (see the definition for the rules).
+  static float ParticleSystemLength(const std::vector<engine::ParticleSystem*>& systems);
+  // Those of the object and below in pre-order, then the object's own once more when it has one.
+  static std::vector<engine::ParticleSystem*> GetAllParticleSystem(engine::SceneObject* go, bool includeInactive);
+  static void SpeedAnimation(engine::LegacyAnimation* animation, float speed);
+  // A missing skeleton graphic is a console message and nothing else.
+  static void SetRigelColor(engine::SceneObject* go, engine::Color color);
+  static void DORigelColor(engine::SceneObject* go, engine::Color color, float duration, engine::Ease ease,
+                           const bridge::LuaFunction& callBack);
+  static void ClearrailRender(engine::SceneObject* go, bool includeInactive);
+  static std::vector<std::shared_ptr<engine::TimelineTrack>> GetGenericBindings(engine::PlayableDirector* director);
+  static void Warmup(engine::assets::ShaderVariantCollection* collection);
+  static void SetRigidBodyConstraints(const std::vector<int>& flags, engine::Rigidbody& body);
+
+  // Media and skeleton events: each call adds one more listener; null arguments bind nothing.
+  static void AddVideoLoopPointReached(engine::VideoPlayer* player, const bridge::LuaFunction& func);
+  static void AddMediaPlayerEndEvent(engine::MediaPlayer* player, const bridge::LuaFunction& func);
+  static void RigelCompleteAddEvent(engine::SkeletonAnimationState* state, const bridge::LuaFunction& func);
+
+  // Physics picking through a screen point; without a camera the main one.
+  static engine::RaycastHit Raycast(engine::Vector3 screen, engine::Camera* camera);
+  static std::vector<engine::RaycastHit> RaycastAll(engine::Vector3 screen, engine::Camera* camera);
+  static engine::RaycastHit2D Raycast2D(engine::Camera& guiCamera);
 
   // Device and strings.
   static void SetAutoRotationLandscape();

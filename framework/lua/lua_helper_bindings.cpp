@@ -10,6 +10,14 @@
 #include "bridge/lua_function.h"
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
+#include "engine/assets/bundles/asset_types.h"
+#include "engine/fx/animator.h"
+#include "engine/fx/media_players.h"
+#include "engine/fx/particle_system.h"
+#include "engine/fx/skeleton_graphic.h"
+#include "engine/physics/physics_queries.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/timeline/playable_director.h"
 #include "engine/render/camera.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/layout/canvas.h"
@@ -42,10 +50,10 @@ engine::Tweens& Tweens() {
 }
 
 // Scripts name the easing as Engine.Tween does; nil is the tween engine's default.
-engine::Ease EaseOf(const std::optional<std::string>& name) {
+engine::Ease EaseOf(const std::optional<std::string>& name, const char* operation = "NumJumpTextSwoop") {
   if (!name) return engine::Ease::kOutQuad;
   if (auto e = engine::EaseFromName(*name)) return *e;
-  throw std::invalid_argument("NumJumpTextSwoop failed for '" + *name + "': unknown ease");
+  throw std::invalid_argument(std::string(operation) + " failed for '" + *name + "': unknown ease");
 }
 
 engine::Component* Manager(const char* name) {
@@ -183,6 +191,54 @@ void RegisterDevice(bridge::StaticClassBuilder& h) {
       .Function("GetNativeManager", [] { return Manager(ManagerName::Native); });
 }
 
+void RegisterEffects(bridge::StaticClassBuilder& h) {
+  using engine::ParticleSystem;
+  using GoH = Handle<SceneObject>;
+  using Fn = bridge::LuaFunction;
+  h.Function("ParticleSystemLength",
+             [](const std::optional<std::vector<ParticleSystem*>>& systems) {
+               return systems ? LuaHelper::ParticleSystemLength(*systems) : 0.0f;
+             })
+      .Function("GetAllParticleSystem",
+                [](GoH go, std::optional<bool> includeInactive) {
+                  return LuaHelper::GetAllParticleSystem(go.Get(), includeInactive.value_or(false));
+                })
+      .Function("SetParticleColor",
+                [](Handle<ParticleSystem> ps, engine::Color c) {
+                  if (ps) ps->Main().startColor = c;
+                })
+      .Function("SpeedAnimation",
+                [](Handle<engine::LegacyAnimation> a, float speed) { LuaHelper::SpeedAnimation(a.Get(), speed); })
+      .Function("SetRigelColor", [](GoH go, engine::Color c) { LuaHelper::SetRigelColor(go.Get(), c); })
+      .Function("DORigelColor",
+                [](GoH go, engine::Color c, float duration, const std::optional<std::string>& ease, const Fn& done) {
+                  LuaHelper::DORigelColor(go.Get(), c, duration, EaseOf(ease, "DORigelColor"), done);
+                })
+      .Function("ClearrailRender",
+                [](GoH go, std::optional<bool> includeInactive) {
+                  LuaHelper::ClearrailRender(go.Get(), includeInactive.value_or(false));
+                })
+      .Function("GetGenericBindings",
+                [](Handle<engine::PlayableDirector> d) { return LuaHelper::GetGenericBindings(d.Get()); })
+      .Function("Warmup",
+                [](Handle<engine::assets::ShaderVariantCollection> svc) { LuaHelper::Warmup(svc.Get()); })
+      .Function("SetRigidBodyConstraints",
+                [](const std::optional<std::vector<int>>& flags, engine::Rigidbody& body) {
+                  LuaHelper::SetRigidBodyConstraints(flags.value_or(std::vector<int>{}), body);
+                })
+      .Function("AddVideoLoopPointReached",
+                [](Handle<engine::VideoPlayer> p, const Fn& f) { LuaHelper::AddVideoLoopPointReached(p.Get(), f); })
+      .Function("AddMediaPlayerEndEvent",
+                [](Handle<engine::MediaPlayer> p, const Fn& f) { LuaHelper::AddMediaPlayerEndEvent(p.Get(), f); })
+      .Function("RigelCompleteAddEvent",
+                [](engine::SkeletonAnimationState* state, const Fn& f) { LuaHelper::RigelCompleteAddEvent(state, f); })
+      .Function("Raycast", [](Vector3 screen) { return LuaHelper::Raycast(screen, nullptr); })
+      .Function("Raycast", [](Vector3 screen, Camera* camera) { return LuaHelper::Raycast(screen, camera); })
+      .Function("RaycastAll", [](Vector3 screen) { return LuaHelper::RaycastAll(screen, nullptr); })
+      .Function("RaycastAll", [](Vector3 screen, Camera* camera) { return LuaHelper::RaycastAll(screen, camera); })
+      .Function("Raycast2D", [](Camera& camera) { return LuaHelper::Raycast2D(camera); });
+}
+
 }  // namespace
 
 void RegisterLuaHelperBindings(bridge::Binder& binder) {
@@ -192,6 +248,7 @@ void RegisterLuaHelperBindings(bridge::Binder& binder) {
   RegisterCoordinates(h);
   RegisterScriptHooks(binder, h);
   RegisterDevice(h);
+  RegisterEffects(h);
 }
 
 }  // namespace CorvaneFramework

@@ -16,19 +16,32 @@
 #include "engine/ui/layout/layout_rect.h"
 #include "engine/ui/pointer_router.h"
 #include "framework/lua/lua_helper.h"
+#include "framework/lua/lua_helper_internal.h"
 
 namespace CorvaneFramework {
 
 bridge::LuaFunction LuaHelper::autoTextLocationAction;
 bridge::LuaFunction LuaHelper::autoAudioAction;
 
-namespace {
+namespace helper_detail {
 
 engine::Camera& CameraOr(engine::Camera* camera, const char* operation) {
   if (camera) return *camera;
   if (engine::Camera* main = engine::Camera::Main(engine::Engine::Current())) return *main;
   throw std::runtime_error(std::string(operation) + " failed: no main camera");
 }
+
+engine::Vector2 PointerPosition() {
+  const engine::Input& input = engine::Input::Of(engine::Engine::Current());
+  const auto& touches = input.Touches();
+  return touches.empty() ? input.Position() : touches.front().position;
+}
+
+}  // namespace helper_detail
+
+using helper_detail::CameraOr;
+
+namespace {
 
 // Overlay canvases have no camera: their world coordinates are screen pixels.
 engine::Vector3 CanvasScreenToWorld(const engine::Canvas& canvas, engine::Vector3 screen) {
@@ -71,11 +84,7 @@ engine::Vector2 LuaHelper::ScreenToCanvasPoint(engine::Vector3 screen, engine::C
 }
 
 bool LuaHelper::CheckRayOverObject() {
-  engine::Engine& engine = engine::Engine::Current();
-  const engine::Input& input = engine::Input::Of(engine);
-  const auto& touches = input.Touches();
-  const engine::Vector2 at = touches.empty() ? input.Position() : touches.front().position;
-  return engine::PointerRouter::HitTest(engine, at) != nullptr;
+  return engine::PointerRouter::HitTest(engine::Engine::Current(), helper_detail::PointerPosition()) != nullptr;
 }
 
 float LuaHelper::GetTouchPressure() {
