@@ -23,6 +23,7 @@ void RegisterEngineBindings(Binder& binder) {
   detail::RegisterEngineAssetBindings(binder);
   detail::RegisterEngineHostBindings(binder);
   detail::RegisterEngineFxMediaBindings(binder);
+  detail::RegisterEngineRectBindings(binder);
 }
 
 }  // namespace bridge

@@ -28,6 +28,7 @@ void RegisterEngineTweenBindings(Binder& binder);
 void RegisterEngineAssetBindings(Binder& binder);
 void RegisterEngineHostBindings(Binder& binder);
 void RegisterEngineFxMediaBindings(Binder& binder);
+void RegisterEngineRectBindings(Binder& binder);
 }  // namespace detail
 
 }  // namespace bridge

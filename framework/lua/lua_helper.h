@@ -19,8 +19,12 @@ class ParticleSystem;
 class PlayableDirector;
 class Rigidbody;
 class SkeletonAnimationState;
+class Material;
+class RenderTarget;
+class Sprite;
 class Texture;
 class Transform;
+struct Rect;
 class TimelineTrack;
 class VideoPlayer;
 struct RaycastHit;
@@ -117,6 +121,16 @@ class LuaHelper {
   // console error and no tween (0 is returned).
   static engine::TweenId NumJumpTextSwoop(const bridge::LuaFunction& updateFun, float oldValue, float newValue,
                                           float dur, const bridge::LuaFunction& endCallfun, engine::Ease ease);
+
+  // Materials and textures. Sizes of 0 or less are errors naming the operation.
+  static void MaterialSetTexture(engine::Material& material, const std::shared_ptr<engine::Texture>& texture,
+                                 const std::string& propertyName);
+  // A 16-bit depth, 32-bit colour target the camera renders into from then on.
+  static std::shared_ptr<engine::RenderTarget> CreateRenderTexture(int width, int height, engine::Camera& camera);
+  // What the camera sees now, read back into a new texture of the rectangle's size.
+  static std::shared_ptr<engine::Texture> GetTexture(engine::Camera& camera, const engine::Rect& rect);
+  // A sprite over a new opaque black texture of the rectangle's size, pivot at its lower-left corner.
+  static std::shared_ptr<engine::Sprite> GetSprite(const engine::Rect& rect);
 
   // Effects and animation.
   // Seconds until the effects have finished, -1 for a looping one (see the definition for the rules).

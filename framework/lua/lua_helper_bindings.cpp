@@ -17,6 +17,11 @@
 #include "engine/fx/skeleton_graphic.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
+#include "engine/render/render_target.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "engine/ui/layout/layout_rect.h"
 #include "engine/timeline/playable_director.h"
 #include "engine/render/camera.h"
 #include "engine/tween/tweens.h"
@@ -24,6 +29,8 @@
 #include "framework/core/corvane_app_facade.h"
 #include "framework/core/manager_name.h"
 #include "framework/lua/lua_helper.h"
+#include "framework/lua/lua_helper_internal.h"
+#include "framework/lua/text_location.h"
 #include "framework/update/version.h"
 
 namespace CorvaneFramework {
@@ -239,9 +246,31 @@ void RegisterEffects(bridge::StaticClassBuilder& h) {
       .Function("Raycast2D", [](Camera& camera) { return LuaHelper::Raycast2D(camera); });
 }
 
+void RegisterRendering(bridge::StaticClassBuilder& h) {
+  using engine::Material;
+  using engine::Rect;
+  using engine::Texture;
+  h.Function("MaterialSetTexture",
+             [](Material& m, const std::shared_ptr<Texture>& texture, const std::string& name) {
+               LuaHelper::MaterialSetTexture(m, texture, name);
+             })
+      .Function("MaterialSetInt", [](Material& m, int value, const std::string& name) { m.SetInt(name, value); })
+      .Function("MaterialSetFloat", [](Material& m, float value, const std::string& name) { m.SetFloat(name, value); })
+      .Function("CreateRenderTexture",
+                [](int width, int height, Handle<engine::Component> rawImage, Camera& camera) {
+                  auto target = LuaHelper::CreateRenderTexture(width, height, camera);
+                  helper_detail::ShowTexture(rawImage.Get(), target);
+                  return target;
+                })
+      .Function("GetTexture", [](Camera& camera, const Rect& rect) { return LuaHelper::GetTexture(camera, rect); })
+      // The texture argument is not read: the sprite is over a texture of its own.
+      .Function("GetSprite", [](Handle<Object>, const Rect& rect) { return LuaHelper::GetSprite(rect); });
+}
+
 }  // namespace
 
 void RegisterLuaHelperBindings(bridge::Binder& binder) {
+  binder.Class<TextLocation, engine::Component>("CorvaneFramework.TextLocation").Field("textKey", &TextLocation::textKey);
   bridge::StaticClassBuilder h = binder.StaticClass("CorvaneFramework.LuaHelper");
   RegisterTransforms(h);
   RegisterTree(h);
@@ -249,6 +278,8 @@ void RegisterLuaHelperBindings(bridge::Binder& binder) {
   RegisterScriptHooks(binder, h);
   RegisterDevice(h);
   RegisterEffects(h);
+  RegisterRendering(h);
+  RegisterLuaHelperControlBindings(h);
 }
 
 }  // namespace CorvaneFramework
