@@ -132,6 +132,11 @@ class LuaHelper {
   // A sprite over a new opaque black texture of the rectangle's size, pivot at its lower-left corner.
   static std::shared_ptr<engine::Sprite> GetSprite(const engine::Rect& rect);
 
+  // Loads the rich-text renderer's settings from the bundles of the group ("Common" when empty or null)
+  // and installs them as its global settings; settings that cannot be loaded leave the installed ones.
+  static void LoadGlyphSetting(const std::optional<std::string>& groupName);
+  static constexpr const char* kGlyphSettingsAsset = "GlyphSettings";
+
   // Effects and animation.
   // Seconds until the effects have finished, -1 for a looping one (see the definition for the rules).
   static float ParticleSystemLength(const std::vector<engine::ParticleSystem*>& systems);

@@ -8,6 +8,8 @@
 
 #include "bridge/binder.h"
 #include "bridge/lua_function.h"
+#include "bridge/lua_state.h"
+#include "bridge/lua_value.h"
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
 #include "engine/assets/bundles/asset_types.h"
@@ -190,6 +192,15 @@ void RegisterDevice(bridge::StaticClassBuilder& h) {
       .Function("OpenUrl", &LuaHelper::OpenUrl)
       .Function("StringRelaceAll", &LuaHelper::StringRelaceAll)
       .Function("GetClientVersion", [] { return Version::GetVersion(); })
+      // A class table scripts can reach by its full name; nil for anything else.
+      .Function("GetType",
+                [](lua_State* L, const std::optional<std::string>& name) {
+                  bridge::LuaState* state = bridge::LuaState::From(L);
+                  if (!name || name->empty() || !state) return bridge::LuaValue();
+                  bridge::LuaValue found = state->GetGlobal(*name);
+                  return found.GetKind() == bridge::LuaValue::Kind::Table ? found : bridge::LuaValue();
+                })
+      .Function("LoadGlyphSetting", &LuaHelper::LoadGlyphSetting)
       .Function("GetResManager", [] { return Manager(ManagerName::Resource); })
       .Function("GetNetManager", [] { return Manager(ManagerName::Network); })
       .Function("GetSoundManager", [] { return Manager(ManagerName::Sound); })

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_render.h"
 #include "engine/render/material.h"
@@ -12,7 +13,11 @@
 #include "engine/render/render_target.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
+#include "engine/text/rich_text_settings.h"
 #include "engine/ui/layout/layout_rect.h"
+#include "framework/core/corvane_app_facade.h"
+#include "framework/core/manager_name.h"
+#include "framework/resource/resource_manager.h"
 #include "framework/lua/lua_helper.h"
 
 namespace CorvaneFramework {
@@ -81,6 +86,15 @@ std::shared_ptr<engine::Sprite> LuaHelper::GetSprite(const engine::Rect& rect) {
   auto pixels = texture->MutablePixels();
   for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
   return context.KeepForScripts(engine::Sprite::Create(texture, {0, 0, static_cast<float>(width), static_cast<float>(height)}, {0, 0}));
+}
+
+void LuaHelper::LoadGlyphSetting(const std::optional<std::string>& groupName) {
+  auto* resources = CorvaneAppFacade::Instance().GetManager<ResourceManager>(ManagerName::Resource);
+  if (!resources) throw std::runtime_error("LoadGlyphSetting failed: no resource manager");
+  const std::string group = groupName && !groupName->empty() ? *groupName : "Common";
+  const ResourceManager::Asset settings =
+      resources->Load(group, kGlyphSettingsAsset, engine::assets::AssetType::kGlyphSettings);
+  if (settings) engine::RichTextSettings::SetGlobal(engine::Engine::Current(), settings.Get());
 }
 
 }  // namespace CorvaneFramework

@@ -185,3 +185,21 @@ TEST_F(HelperViewTest, AutoRotationIsLimitedToOneOrientationPair) {
 
 }  // namespace
 }  // namespace CorvaneFramework::testing
+
+namespace CorvaneFramework::testing {
+namespace {
+
+TEST_F(HelperViewTest, TypesManagersAndGlyphSettingsFromScripts) {
+  EXPECT_EQ(Get("return rawequal(H.GetType('CorvaneFramework.LuaHelper'), H)"), "true");
+  EXPECT_EQ(Get("return rawequal(H.GetType('Engine.SceneObject'), Engine.SceneObject)"), "true");
+  for (const char* missing : {"nil", "''", "'CorvaneFramework.NoSuchClass'", "'string.len'"}) {
+    EXPECT_EQ(Get(std::string("return tostring(H.GetType(") + missing + "))"), "nil") << missing;
+  }
+  EXPECT_EQ(Get("return H.GetResManager() ~= nil and H.GetGameManager() ~= nil"), "true");
+  EXPECT_EQ(Get("return rawequal(H.GetResManager(), H.GetResManager())"), "true");
+  // No bundle holds the settings here: nothing is installed and nothing fails.
+  EXPECT_EQ(Get("H.LoadGlyphSetting(nil); H.LoadGlyphSetting(''); H.LoadGlyphSetting('UI'); return 'ok'"), "ok");
+}
+
+}  // namespace
+}  // namespace CorvaneFramework::testing
