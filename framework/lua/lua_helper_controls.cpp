@@ -2,6 +2,7 @@
 // texts. The controls and graphics are a separate part of the engine UI; where this build has none, only
 // the operations that need nothing of them are registered.
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "bridge/lua_function.h"
 #include "engine/core/handle.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/render/material.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/ui/signal.h"
 #include "framework/lua/lua_helper.h"
@@ -46,6 +49,26 @@ void Replace(engine::Signal<A...>& signal, L listener) {
   signal.AddListener(std::move(listener));
 }
 
+// Every G of the object and its descendants (inactive ones only when asked) gets the material.
+template <class G>
+void SetMaterials(SceneObject* go, const std::shared_ptr<engine::Material>& material, bool includeInactive) {
+  if (!go || go->IsDestroyed()) return;
+  // A script's material pointer does not own it; the graphics take a share of the real owner's.
+  std::shared_ptr<engine::Material> owned = material;
+  if (owned) {
+    if (auto shared = owned->weak_from_this().lock()) owned = std::static_pointer_cast<engine::Material>(shared);
+  }
+  std::vector<SceneObject*> stack{go};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    if (!includeInactive && !o->IsActiveInHierarchy()) continue;
+    for (G* g : o->GetComponents<G>()) g->SetMaterial(owned);
+    const engine::Transform& t = o->GetTransform();
+    for (int i = t.ChildCount() - 1; i >= 0; --i) stack.push_back(&t.GetChild(i)->Owner());
+  }
+}
+
 }  // namespace
 
 #ifdef CORVANE_HELPER_HAS_CONTROLS
@@ -63,24 +86,6 @@ engine::Component* TextOf(SceneObject& go) {
 }  // namespace helper_detail
 
 namespace {
-
-template <class G>
-void SetMaterials(SceneObject* go, const std::shared_ptr<engine::Material>& material, bool includeInactive) {
-  if (!go || go->IsDestroyed()) return;
-  std::shared_ptr<engine::Material> owned = material ? material : nullptr;
-  if (owned) {
-    if (auto shared = owned->weak_from_this().lock()) owned = std::static_pointer_cast<engine::Material>(shared);
-  }
-  std::vector<SceneObject*> stack{go};
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    if (!includeInactive && !o->IsActiveInHierarchy()) continue;
-    for (G* g : o->GetComponents<G>()) g->SetMaterial(owned);
-    const engine::Transform& t = o->GetTransform();
-    for (int i = t.ChildCount() - 1; i >= 0; --i) stack.push_back(&t.GetChild(i)->Owner());
-  }
-}
 
 void RegisterControlEvents(bridge::StaticClassBuilder& h) {
   using GoH = Handle<SceneObject>;
@@ -164,6 +169,10 @@ void RegisterControlEvents(bridge::StaticClassBuilder&) {}
 
 void RegisterLuaHelperControlBindings(bridge::StaticClassBuilder& h) {
   RegisterControlEvents(h);
+  h.Function("SetChildrenSpriteRendererMaterial",
+             [](Handle<SceneObject> go, const std::shared_ptr<engine::Material>& m, std::optional<bool> all) {
+               SetMaterials<engine::SpriteRenderer>(go.Get(), m, all.value_or(false));
+             });
 }
 
 }  // namespace CorvaneFramework

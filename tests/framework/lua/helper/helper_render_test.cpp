@@ -23,6 +23,26 @@ TEST_F(HelperRenderTest, MaterialPropertiesAreSetByName) {
             (std::vector<std::string>{"3", "0.25", "true"}));
 }
 
+TEST_F(HelperRenderTest, SpriteRendererMaterialsReachTheSubtree) {
+  Eval(R"(
+    root = Engine.SceneObject('Board')
+    own = root:AddComponent(Engine.Render.SpriteRenderer)
+    local kid = Engine.SceneObject('Piece'); kid.transform:SetParent(root.transform, false)
+    piece = kid:AddComponent(Engine.Render.SpriteRenderer)
+    local off = Engine.SceneObject('Spare'); off.transform:SetParent(root.transform, false)
+    spare = off:AddComponent(Engine.Render.SpriteRenderer)
+    off:SetActive(false)
+    glow = Engine.Render.Material('Sprites/Glow')
+    H.SetChildrenSpriteRendererMaterial(root, glow, false)
+  )");
+  EXPECT_EQ(Eval("return rawequal(own.material, glow), rawequal(piece.material, glow), spare.material == nil"),
+            (std::vector<std::string>{"true", "true", "true"}));
+  EXPECT_EQ(Get("H.SetChildrenSpriteRendererMaterial(root, glow, true); return rawequal(spare.material, glow)"), "true");
+  EXPECT_EQ(Get("H.SetChildrenSpriteRendererMaterial(nil, glow, true); H.SetChildrenSpriteRendererMaterial(root, nil, true); "
+                "return own.material == nil"),
+            "true");
+}
+
 TEST_F(HelperRenderTest, SpritesAreOpaqueBlackWithTheirPivotAtTheLowerLeft) {
   Eval("s = H.GetSprite(nil, Engine.Rect(5, 5, 4, 2))");
   EXPECT_EQ(Eval("return s.width, s.height, s.pivot.x, s.pivot.y, s.texture.width, s.texture.height"),
