@@ -91,7 +91,7 @@ class LuaHelper {
   static engine::Vector3 GetScale(engine::Object* obj);
   static engine::Vector3 GetPosition(engine::Object* obj);
   static engine::Vector3 GetLocalPosition(engine::Object* obj);
-  static engine::Vector2 GetAnchoredPosition(engine::Object* obj);
+  static engine::Vector2 GetAnchoredPosition(engine::Object* obj, const char* operation = "GetAnchoredPosition");
 
   // Scene tree.
   static std::vector<engine::SceneObject*> GetChildren(engine::SceneObject* go);

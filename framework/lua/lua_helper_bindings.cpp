@@ -98,8 +98,10 @@ void RegisterTransforms(bridge::StaticClassBuilder& h) {
                   const Vector2 p = LuaHelper::GetAnchoredPosition(o.Get());
                   x = p.x, y = p.y;
                 })
-      .Function("GetAnchoredPositionX", [](Obj o) { return LuaHelper::GetAnchoredPosition(o.Get()).x; })
-      .Function("GetAnchoredPositionY", [](Obj o) { return LuaHelper::GetAnchoredPosition(o.Get()).y; });
+      .Function("GetAnchoredPositionX",
+                [](Obj o) { return LuaHelper::GetAnchoredPosition(o.Get(), "GetAnchoredPositionX").x; })
+      .Function("GetAnchoredPositionY",
+                [](Obj o) { return LuaHelper::GetAnchoredPosition(o.Get(), "GetAnchoredPositionY").y; });
 }
 
 void RegisterTree(bridge::StaticClassBuilder& h) {

@@ -67,10 +67,10 @@ engine::Vector3 LuaHelper::GetLocalPosition(engine::Object* obj) {
   return t ? t->LocalPosition() : NoVector3();
 }
 
-engine::Vector2 LuaHelper::GetAnchoredPosition(engine::Object* obj) {
+engine::Vector2 LuaHelper::GetAnchoredPosition(engine::Object* obj, const char* operation) {
   auto* t = TransformOf(obj);
   if (!t) return {kNoValue, kNoValue};
-  return RectOf(*t, "GetAnchoredPosition").AnchoredPosition();
+  return RectOf(*t, operation).AnchoredPosition();
 }
 
 std::vector<engine::SceneObject*> LuaHelper::GetChildren(engine::SceneObject* go) {

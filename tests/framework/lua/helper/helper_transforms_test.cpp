@@ -66,6 +66,8 @@ TEST_F(HelperTest, AnchoredPositionsNeedALayoutRect) {
   EXPECT_EQ(Get("local ok, e = pcall(H.SetRectTransformPos, plain, 1, 2); return e"),
             "SetRectTransformPos failed for 'Plain': no LayoutRect");
   EXPECT_EQ(Get("local ok, e = pcall(H.GetAnchoredPositionX, plain); return e"),
+            "GetAnchoredPositionX failed for 'Plain': no LayoutRect");
+  EXPECT_EQ(Get("local ok, e = pcall(H.GetAnchoredPosition, plain); return e"),
             "GetAnchoredPosition failed for 'Plain': no LayoutRect");
 }
 
