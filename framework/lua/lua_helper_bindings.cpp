@@ -117,7 +117,8 @@ void RegisterTree(bridge::StaticClassBuilder& h) {
                 [](const std::optional<std::string>& name) {
                   return Handle<SceneObject>(LuaHelper::GetRootObject(name));
                 })
-      .Function("ObjectIsNull", [](Obj o) { return o.Get() == nullptr || o->IsDestroyPending(); })
+      // Destroyed means gone: an object whose destruction is due at the end of the frame is still there.
+      .Function("ObjectIsNull", [](Obj o) { return o.Get() == nullptr; })
       .Function("Instantiate",
                 [](SceneObject& source) { return Handle<SceneObject>(SceneObject::Clone(source)); })
       .Function("Instantiate",

@@ -120,7 +120,7 @@ TEST_F(HelperTest, ChildrenRootsNullChecksClonesAndActiveFlags) {
   EXPECT_EQ(Get("return H.ObjectIsNull(nil), H.ObjectIsNull(holder)")[0], 't');
   EXPECT_EQ(Eval("return H.ObjectIsNull(holder)")[0], "false");
   Eval("Engine.Object.Destroy(holder)");
-  EXPECT_EQ(Get("return H.ObjectIsNull(holder)"), "true");
+  EXPECT_EQ(Get("return H.ObjectIsNull(holder)"), "false");
   Step();
   EXPECT_EQ(Get("return H.ObjectIsNull(holder)"), "true");
   Eval("flag = Engine.SceneObject('Flag')");
