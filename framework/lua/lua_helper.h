@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,11 +42,14 @@ class PhysicsBehaviour;
 class LuaDragHandler;
 class LuaPointerHandler;
 
-// Static operations for scripts. These attach the Lua-driven components to scene objects and find them
-// again by display name; refused requests log a warning and return null.
+// Static operations for scripts. The attach operations put the Lua-driven components on scene objects and
+// find them again by display name; refused requests log a warning and return null. A null scene object
+// is misuse for them and throws std::invalid_argument; components whose destruction is pending (they die
+// at the end of the frame) are neither found nor reused.
 //
-// A null scene object is misuse and throws std::invalid_argument. Components whose destruction is
-// pending (they die at the end of the frame) are neither found nor reused.
+// The other operations (transforms, tree walks, coordinates, effects, tweens, device settings) take null
+// objects quietly: setters and binders do nothing, readers return kNoValue. What an operation needs and
+// does not find on a live object (a layout rectangle, a main camera) is an error naming the operation.
 class LuaHelper {
  public:
   LuaHelper() = delete;
