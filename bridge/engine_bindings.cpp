@@ -22,6 +22,8 @@ void RegisterEngineBindings(Binder& binder) {
   detail::RegisterEngineTweenBindings(binder);
   detail::RegisterEngineAssetBindings(binder);
   detail::RegisterEngineHostBindings(binder);
+  detail::RegisterEngineUiGraphicsBindings(binder);
+  detail::RegisterEngineUiControlBindings(binder);
   detail::RegisterEngineFxMediaBindings(binder);
   detail::RegisterEngineRectBindings(binder);
 }

@@ -27,6 +27,8 @@ void RegisterEngineCameraBindings(Binder& binder);
 void RegisterEngineTweenBindings(Binder& binder);
 void RegisterEngineAssetBindings(Binder& binder);
 void RegisterEngineHostBindings(Binder& binder);
+void RegisterEngineUiGraphicsBindings(Binder& binder);
+void RegisterEngineUiControlBindings(Binder& binder);
 void RegisterEngineFxMediaBindings(Binder& binder);
 void RegisterEngineRectBindings(Binder& binder);
 }  // namespace detail

@@ -13,6 +13,8 @@
 
 #include "bridge/binder.h"
 #include "bridge/engine_bindings.h"
+#include "bridge/engine_bindings_owned.h"
+#include "engine/core/engine.h"
 #include "engine/core/math.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_render.h"
@@ -31,15 +33,6 @@ using namespace engine;
 template <class T>
 std::shared_ptr<T> Kept(std::shared_ptr<T> object) {
   return RenderContext::Current().KeepForScripts(std::move(object));
-}
-
-// Objects arrive from Lua as pointers that do not own them; whoever stores one takes a share of the real
-// owner's instead, so the object outlives the store even when its script-side keeper lets go.
-template <class T>
-std::shared_ptr<T> Owned(const std::shared_ptr<T>& object) {
-  if (!object) return nullptr;
-  if (auto shared = object->weak_from_this().lock()) return std::static_pointer_cast<T>(shared);
-  return object;
 }
 
 Color ToColor(Rgba8 p) {
@@ -68,11 +61,12 @@ void SetPixel(Texture& t, int x, int y, const Color& c) {
   t.SetPixel(x, RowOf(t, y, "SetPixel"), {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)});
 }
 
-// Reads from the active render target, or the screen image when none is active; returns the number of
-// pixels copied (the rectangle is clamped to both textures).
+// Reads from the active render target, or the screen as this frame shows it when none is active; returns
+// the number of pixels copied (the rectangle is clamped to both textures).
 int ReadPixelsInto(Texture& t, float x, float y, float width, float height, std::optional<int> destX,
                    std::optional<int> destY) {
-  Texture* source = RenderContext::Current().ReadSource();
+  Engine& engine = Engine::Current();
+  Texture* source = RenderContext::Of(engine).ReadSourceForFrame(engine.GetTime().Frame());
   if (!source) {
     throw std::runtime_error("ReadPixels failed for '" + t.Name() +
                              "': no active render target and no screen image to read from");

@@ -185,9 +185,11 @@ uint64_t ReceiveAll(SocketClient& client, const Bytes& stream, int frames, int k
   }
   const uint64_t before = g_allocations.load();
   g_counting = true;
+  // Dispatch at a frame-like cadence, as a game does: the socket runtime's thread decodes meanwhile and
+  // the two meet only at the client's lock once per "frame".
   while (got.load() < frames) {
     client.Update();
-    std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   g_counting = false;
   const uint64_t made = g_allocations.load() - before;

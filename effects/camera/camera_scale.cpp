@@ -1,1 +1,99 @@
 #include "effects/camera/camera_scale.h"
+
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/render/camera.h"
+
+namespace {
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kRadToDeg = 57.29578f;
+}  // namespace
+
+engine::Camera* CameraScale::OwnCamera() const { return GetComponent<engine::Camera>(); }
+
+float CameraScale::ScreenRatio() const {
+  const engine::Screen& screen = GetEngine().GetScreen();
+  // Only a zero height is guarded; every other screen, landscape included, goes through the formula.
+  if (screen.Height() == 0) return standardWidth / standardHeight;
+  return static_cast<float>(screen.Width()) / static_cast<float>(screen.Height());
+}
+
+void CameraScale::OnEnable() {
+  engine::Camera* camera = OwnCamera();
+  if (!camera) return;
+  if (camera->IsOrthographic()) {
+    SetSize();
+  } else {
+    SetFOV(camera->FieldOfView());
+  }
+}
+
+void CameraScale::SetSize() {
+  standardRate = standardWidth / standardHeight;
+  engine::Camera* camera = OwnCamera();
+  if (!camera) return;
+  const float size = SIZEMAX * ((ScreenRatio() - standardRate) / (maxRate - standardRate)) + 5;
+  camera->SetOrthographicSize(size);
+}
+
+void CameraScale::SetFOV(float f) {
+  engine::Camera* camera = OwnCamera();
+  if (!IsEnabled()) {
+    if (camera) camera->SetFieldOfView(f);
+    return;
+  }
+  fieldOfView = f;
+  if (!camera) return;
+  const float inverseRatio = 1.0f / ScreenRatio();
+  const float half = std::tan(f * kDegToRad / 2) * (standardWidth / standardHeight) * inverseRatio;
+  camera->SetFieldOfView(2 * std::atan(half) * kRadToDeg);
+}
+
+void CameraScale::ChangeSize(float s) {
+  SIZEMAX = s;
+  SetSize();
+}
+
+float CameraScaleHeight::HeightRatio() const {
+  const engine::Screen& screen = GetEngine().GetScreen();
+  // The mirror of the width fitting's guard: only a zero width falls back to the design ratio.
+  if (screen.Width() == 0) return standardHeight / standardWidth;
+  return static_cast<float>(screen.Height()) / static_cast<float>(screen.Width());
+}
+
+void CameraScaleHeight::OnEnable() {
+  engine::Camera* camera = OwnCamera();
+  if (!camera) return;
+  if (camera->IsOrthographic()) {
+    SetSize();
+  } else {
+    SetFOV(camera->FieldOfView());
+  }
+}
+
+void CameraScaleHeight::SetSize() {
+  standardRate = standardHeight / standardWidth;
+  engine::Camera* camera = OwnCamera();
+  if (!camera) return;
+  const float size = SIZEMAX * ((HeightRatio() - standardRate) / (maxRate - standardRate)) + 5;
+  camera->SetOrthographicSize(size);
+}
+
+void CameraScaleHeight::SetFOV(float f) {
+  engine::Camera* camera = OwnCamera();
+  if (!IsEnabled()) {
+    if (camera) camera->SetFieldOfView(f);
+    return;
+  }
+  fieldOfView = f;
+  if (!camera) return;
+  const float half = std::tan(f * kDegToRad / 2) * (standardHeight / standardWidth) / HeightRatio();
+  camera->SetFieldOfView(2 * std::atan(half) * kRadToDeg + 5);
+}
+
+void CameraScaleHeight::ChangeSize(float s) {
+  SIZEMAX = s;
+  SetSize();
+}

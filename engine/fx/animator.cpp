@@ -5,7 +5,8 @@
 
 namespace engine {
 
-Animator::Animator(const Animator& other) : Component(other), speed_(other.speed_) {}
+Animator::Animator(const Animator& other)
+    : Component(other), speed_(other.speed_), avatar_(other.avatar_), culling_(other.culling_) {}
 
 void Animator::OnUpdate() {
   playbackTime_ += static_cast<double>(GetEngine().GetTime().Delta()) * speed_;

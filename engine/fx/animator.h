@@ -13,16 +13,25 @@
 
 namespace engine {
 
+// When an animator off screen still runs: always, only updating transforms, or not at all.
+enum class AnimatorCulling { kAlwaysAnimate, kCullUpdateTransforms, kCullCompletely };
+
 class Animator : public Component {
  public:
   Animator() = default;
-  // Clones carry the speed; their playback starts from the beginning.
+  // Clones carry the speed, avatar and culling mode; their playback starts from the beginning.
   Animator(const Animator& other);
 
   float Speed() const { return speed_; }
   void SetSpeed(float speed) { speed_ = speed; }
   // Seconds of playback, advanced by the scaled frame time times the speed while enabled.
   double PlaybackTime() const { return playbackTime_; }
+
+  // The rig description the animator plays on; empty for none.
+  const std::string& Avatar() const { return avatar_; }
+  void SetAvatar(std::string avatar) { avatar_ = std::move(avatar); }
+  AnimatorCulling CullingMode() const { return culling_; }
+  void SetCullingMode(AnimatorCulling mode) { culling_ = mode; }
 
  protected:
   void OnUpdate() override;
@@ -31,6 +40,8 @@ class Animator : public Component {
  private:
   float speed_ = 1;
   double playbackTime_ = 0;
+  std::string avatar_;
+  AnimatorCulling culling_ = AnimatorCulling::kAlwaysAnimate;
 };
 
 class LegacyAnimation : public Component {

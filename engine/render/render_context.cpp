@@ -44,4 +44,13 @@ Texture* RenderContext::ReadSource() const {
   return nullptr;
 }
 
+Texture* RenderContext::ReadSourceForFrame(std::uint64_t frame) {
+  if (active_ && !active_->IsDestroyed()) return active_.get();
+  if (screenRenderer_ && frame != screenFrame_) {
+    screenFrame_ = frame;
+    screenRenderer_();
+  }
+  return ReadSource();
+}
+
 }  // namespace engine

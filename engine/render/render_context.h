@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -37,6 +39,11 @@ class RenderContext {
   void SetScreenImage(std::shared_ptr<Texture> image) { screen_ = std::move(image); }
   // What read-back reads: the active target, else the screen image, else null.
   Texture* ReadSource() const;
+  // Renders the screen image (installed by the UI, which knows what the screen shows).
+  void SetScreenRenderer(std::function<void()> render) { screenRenderer_ = std::move(render); }
+  // As ReadSource, but when it would read the screen, the screen is rendered first, once per `frame`, so a
+  // read-back at the end of a frame sees that frame.
+  Texture* ReadSourceForFrame(std::uint64_t frame);
 
   // A camera's own target; null (the default) sends its output to the screen image. Entries of
   // destroyed cameras are dropped as new ones are set.
@@ -67,6 +74,8 @@ class RenderContext {
   std::shared_ptr<Texture> screen_;
   std::map<ObjectId, std::shared_ptr<RenderTarget>> cameraTargets_;
   SceneDrawer drawer_;
+  std::function<void()> screenRenderer_;
+  std::uint64_t screenFrame_ = ~std::uint64_t{0};
   void Keep(std::shared_ptr<Object> object);
   std::vector<std::shared_ptr<Object>> kept_;
   std::size_t sweepAt_ = 64;

@@ -20,7 +20,8 @@ struct PixelRect {
   constexpr bool operator==(const PixelRect&) const = default;
 };
 
-class Sprite : public Object {
+// Shared from itself so that code handed a plain pointer (the script bridge) can join the ownership.
+class Sprite : public Object, public std::enable_shared_from_this<Sprite> {
  public:
   // `rect` must lie within the texture; `pivot` is relative to the rectangle (0,0 one corner, 1,1 the
   // opposite one, 0.5,0.5 the centre). Throws std::invalid_argument for a null texture or a rectangle that

@@ -22,6 +22,7 @@ struct TimelineClip {
 class TimelineTrack {
  public:
   explicit TimelineTrack(std::string name = "Track") : name_(std::move(name)) {}
+  virtual ~TimelineTrack() = default;
   const std::string& Name() const { return name_; }
   // Negative durations count as zero (a clip that never plays). Returns the clip's index.
   std::size_t AddClip(double start, double duration, PlayableAssetPtr asset, std::string displayName = {});
@@ -41,6 +42,13 @@ using TimelineTrackPtr = std::shared_ptr<TimelineTrack>;
 class TimelineAsset {
  public:
   TimelineTrackPtr AddTrack(std::string name = "Track");
+  // A track of a kind of its own (one that only takes its own clips, say).
+  template <class T>
+  std::shared_ptr<T> AddTrackOf(std::string name = "Track") {
+    auto track = std::make_shared<T>(std::move(name));
+    tracks_.push_back(track);
+    return track;
+  }
   const std::vector<TimelineTrackPtr>& Tracks() const { return tracks_; }
   // The end of the last clip.
   double Duration() const;

@@ -36,6 +36,10 @@ class AsyncTask : public std::enable_shared_from_this<AsyncTask> {
   // for example "CorvaneFramework.HTTPRequest". Derived from the dynamic type unless overridden.
   virtual std::string ToString() const;
 
+  // Whether the manager's destruction waits (briefly) for this task's thread to end. A task that serves the
+  // whole process, as the log writer does, says false: it ends with the process, not with the manager.
+  virtual bool EndsWithManager() const { return true; }
+
  protected:
   AsyncTask() = default;
 

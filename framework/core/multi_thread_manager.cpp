@@ -1,6 +1,8 @@
 #include "framework/core/multi_thread_manager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -21,6 +23,10 @@ struct SharedState {
   std::mutex obj;  // guards taskList and actions
   std::vector<std::shared_ptr<AsyncTask>> taskList;
   std::vector<MultiThreadManager::Action> actions;
+  // Threads of tasks that end with the manager and have not returned yet, down to their last instruction
+  // (their task let go of included): the manager's destruction waits for these.
+  std::size_t waitedThreads = 0;
+  std::condition_variable threadEnded;
 };
 
 // Never destroyed: detached task threads may still finish (and take the lock) while the process exits.
@@ -58,18 +64,31 @@ void MultiThreadManager::AddAsyncTask(std::shared_ptr<AsyncTask> runnable) {
     before = state.taskList.size();
   }
   LogTaskLine("AddTask:{0}, TaskCount:{1}", runnable->ToString(), before);
+  const bool waited = runnable->EndsWithManager();
   {
     std::lock_guard lock(state.obj);
     state.taskList.push_back(runnable);
+    if (waited) ++state.waitedThreads;
   }
   try {
-    // A detached thread of its own: nothing joins it, and it never keeps the process from ending. The
-    // thread holds the task until Run has returned.
-    std::thread([task = runnable] { task->Execute(); }).detach();
+    // A detached thread of its own: nothing joins it. The thread holds the task until Run has returned, and
+    // lets go of it before it says it has ended, so a task is never destroyed after the manager stopped
+    // waiting for it (at exit that would race the process's own clean-up).
+    std::thread([task = runnable, waited]() mutable {
+      task->Execute();
+      task.reset();
+      if (waited) {
+        SharedState& shared = State();
+        std::lock_guard lock(shared.obj);
+        --shared.waitedThreads;
+        shared.threadEnded.notify_all();
+      }
+    }).detach();
   } catch (...) {
     std::lock_guard lock(state.obj);
     auto& list = state.taskList;
     if (auto it = std::find(list.begin(), list.end(), runnable); it != list.end()) list.erase(it);
+    if (waited) --state.waitedThreads;
     throw;
   }
 }
@@ -137,6 +156,16 @@ void MultiThreadManager::OnUpdate() {
 
 void MultiThreadManager::OnDestroy() {
   CloseAllTasks();
+  // Closed tasks end within a moment (transfers abort through their progress checks). Waiting for them
+  // keeps a task thread from running on while the application, and at exit the process, tears down what
+  // it uses; a task that does not end in time is reported and left behind.
+  SharedState& state = State();
+  std::unique_lock lock(state.obj);
+  if (!state.threadEnded.wait_for(lock, std::chrono::seconds(2), [&] { return state.waitedThreads == 0; })) {
+    const std::size_t left = state.waitedThreads;
+    lock.unlock();
+    Log::warnFormat("{0} background task(s) still running at shutdown", left);
+  }
 }
 
 void MultiThreadManager::CloseAllTasks() {

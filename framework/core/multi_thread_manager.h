@@ -43,7 +43,8 @@ class MultiThreadManager : public CorvaneManager {
 
  protected:
   void OnUpdate() override;
-  // Asks every task still running to stop; nothing waits for their threads.
+  // Asks every task still running to stop, then waits up to 2 s for the threads of those that end with the
+  // manager (the log writer does not), so none runs on into the application's teardown.
   void OnDestroy() override;
 
  private:

@@ -78,6 +78,8 @@ class RollingFileAppender : public AsyncTask, public ILogAppender {
   // Stops the writer after it has written every record handed in before this call, and closes the file.
   // Idempotent; safe against a concurrent Run.
   void Close() override;
+  // The writer serves the whole process: it drains at exit, not when the manager goes.
+  bool EndsWithManager() const override { return false; }
   std::string ToString() const override { return "CorvaneFramework.RollingFileAppender"; }
 
   const std::string& logRootPath() const { return logRootPath_; }

@@ -1,6 +1,5 @@
-// Binding script functions to the events of UI controls, and the graphics operations over images and
-// texts. The controls and graphics are a separate part of the engine UI; where this build has none, only
-// the operations that need nothing of them are registered.
+// Binding script functions to the events of UI controls, and the material operations over images, texts
+// and sprite renderers.
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -15,16 +14,13 @@
 #include "engine/render/material.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
+#include "engine/ui/controls/controls.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/graphics/text.h"
 #include "engine/ui/signal.h"
 #include "framework/lua/lua_helper.h"
 #include "framework/lua/lua_helper_internal.h"
 
-#if __has_include("engine/ui/controls/controls.h")
-#define CORVANE_HELPER_HAS_CONTROLS 1
-#include "engine/ui/controls/controls.h"
-#include "engine/ui/graphics/image.h"
-#include "engine/ui/graphics/text.h"
-#endif
 
 namespace CorvaneFramework {
 
@@ -70,8 +66,6 @@ void SetMaterials(SceneObject* go, const std::shared_ptr<engine::Material>& mate
 }
 
 }  // namespace
-
-#ifdef CORVANE_HELPER_HAS_CONTROLS
 
 namespace helper_detail {
 
@@ -149,23 +143,6 @@ void RegisterControlEvents(bridge::StaticClassBuilder& h) {
 
 }  // namespace
 
-#else
-
-namespace helper_detail {
-
-void ShowTexture(engine::Component*, std::shared_ptr<engine::Texture>) {}
-
-engine::Component* TextOf(SceneObject&) {
-  return nullptr;
-}
-
-}  // namespace helper_detail
-
-namespace {
-void RegisterControlEvents(bridge::StaticClassBuilder&) {}
-}  // namespace
-
-#endif
 
 void RegisterLuaHelperControlBindings(bridge::StaticClassBuilder& h) {
   RegisterControlEvents(h);

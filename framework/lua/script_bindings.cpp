@@ -9,7 +9,9 @@
 #include "framework/lua/lua_bindings.h"
 #include "framework/lua/lua_components_bindings.h"
 #include "framework/network/web/web_bindings.h"
+#include "framework/network/web/web_image_bindings.h"
 #include "framework/resource/resource_bindings.h"
+#include "framework/ui/input_helpers_bindings.h"
 #include "framework/update/update_bindings.h"
 
 namespace CorvaneFramework {
@@ -40,6 +42,8 @@ void RegisterScriptBindings(bridge::Binder& binder) {
   RegisterResourceBindings(binder);
   RegisterUpdateBindings(binder);
   RegisterWebBindings(binder);
+  RegisterUiWidgetBindings(binder);
+  RegisterWebImageBindings(binder);
   // A copy: a registration that adds another must not invalidate this walk.
   const std::vector<ScriptBindings> added = Added();
   for (ScriptBindings bindings : added) bindings(binder);

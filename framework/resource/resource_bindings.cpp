@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "bridge/binder.h"
-#include "effects/camera/camera_scale.h"
 #include "framework/resource/kite_creator.h"
 #include "framework/resource/resource_manager.h"
 #include "framework/resource/scene_manager.h"
@@ -114,7 +113,6 @@ void RegisterRequest(bridge::Binder& binder) {
 }  // namespace
 
 void RegisterResourceBindings(bridge::Binder& binder) {
-  binder.Class<CameraScale, engine::Component>("CameraScale").Field("SIZEMAX", &CameraScale::SIZEMAX);
   binder.Class<KiteCreator, engine::Component>("CorvaneFramework.KiteCreator")
       .Method("getResource", &KiteCreator::getResource)
       .Method("OnComplete", &KiteCreator::OnComplete)

@@ -5,6 +5,6 @@ class Binder;
 }
 
 namespace CorvaneFramework {
-// CameraScale, KiteCreator, LoadAssetRequest, AssetBundleInfo (opaque), ResourceManager, SceneManager.
+// KiteCreator, LoadAssetRequest, AssetBundleInfo (opaque), ResourceManager, SceneManager.
 void RegisterResourceBindings(bridge::Binder& binder);
 }  // namespace CorvaneFramework

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "effects/camera/camera_scale.h"
 #include "engine/assets/bundles/bundle_registry.h"
 #include "engine/assets/bundles/component_factory.h"
 #include "engine/core/engine.h"
@@ -24,9 +23,6 @@ void RegisterComponentTypes() {
   static std::once_flag once;
   std::call_once(once, [] {
     auto& factory = engine::assets::ComponentFactory::Shared();
-    factory.Register<CameraScale>("CameraScale", [](CameraScale& c, const engine::assets::ComponentSettings& s) {
-      c.SIZEMAX = s.Float("SIZEMAX", c.SIZEMAX);
-    });
     factory.Register<KiteCreator>("KiteCreator", [](KiteCreator& k, const engine::assets::ComponentSettings& s) {
       k.AssetName = s.String("AssetName", k.AssetName);
       k.AssetGroup = s.String("AssetGroup", k.AssetGroup);

@@ -1,6 +1,6 @@
 #include "framework/resource/scene_manager.h"
 
-#include "effects/camera/camera_scale.h"
+#include "engine/assets/bundles/component_factory.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 
@@ -18,7 +18,8 @@ engine::Routine SceneManager::SwitchScene(std::string sceneName, bridge::LuaFunc
     co_return;
   }
   if (engine::SceneObject* camera = engine::SceneObject::FindWithTag("MainCamera")) {
-    if (!camera->GetComponent<CameraScale>()) camera->AddComponent<CameraScale>();
+    // The camera fitting sits in a layer above this one and offers itself by type name.
+    engine::assets::ComponentFactory::Shared().Ensure(*camera, "CameraScale");
   }
   bridge::LuaFunction call = std::move(func);
   call.Call(GetActiveScene());

@@ -13,7 +13,7 @@ namespace CorvaneFramework {
 class SceneManager : public CorvaneManager {
  public:
   // Loads the named scene (replacing the current one) at the next frame, gives its main camera a
-  // CameraScale when it has none, then calls func with the new active scene once and lets it go. A scene
+  // CameraScale when it has none (when a linked layer offers that type), then calls func with the new active scene once and lets it go. A scene
   // the engine does not know is the engine's console error and func is not called.
   void LoadSceneAsync(const std::string& sceneName, bridge::LuaFunction func);
   engine::Handle<engine::Scene> GetActiveScene();

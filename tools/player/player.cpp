@@ -16,6 +16,7 @@
 #include "tools/player/game_scenes.h"
 #include "tools/player/input_feed.h"
 #include "tools/player/player_options.h"
+#include "tools/player/screenshots.h"
 
 namespace player {
 namespace {
@@ -118,6 +119,7 @@ int Run(const Options& o) {
     return 1;
   }
 
+  Screenshots screenshots(engine, o.screenshots);
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   auto last = started;
@@ -156,6 +158,10 @@ int Run(const Options& o) {
     watch.EndFrame();
     ++frames;
     if (app.QuitRequested() || watch.TimedOutFrame() != 0) break;
+  }
+  for (const ScreenshotRequest& r : screenshots.Pending()) {
+    std::fprintf(stderr, "corvane-player: warning: no screenshot '%s': the run ended before frame %lld\n",
+                 r.file.string().c_str(), r.frame);
   }
   engine.Shutdown();
 

@@ -20,7 +20,7 @@ bool ParseNumber(const std::string& text, T& out) {
 const char* Usage() {
   return "usage: corvane-player --data DIR --persistent DIR [--frames N] [--seconds S] [--fps F] "
          "[--fixed-dt SECONDS] [--frame-timeout SECONDS] [--platform android|desktop] [--screen WxH] [--host-config FILE] "
-         "[--input FILE] [--fail-on-error]";
+         "[--input FILE] [--screenshot FRAME:FILE]... [--fail-on-error]";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -55,6 +55,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       } else {
         o.input = v;
       }
+    } else if (a == "--screenshot") {
+      ScreenshotRequest shot;
+      if (!value(v) || !ParseScreenshot(v, shot, error)) return std::nullopt;
+      o.screenshots.push_back(std::move(shot));
     } else if (a == "--frames") {
       long long n = 0;
       if (!value(v)) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "tools/player/screenshots.h"
 
 namespace player {
 
@@ -24,6 +25,7 @@ struct Options {
   int screenHeight = 720;
   std::filesystem::path hostConfig;
   std::filesystem::path input;
+  std::vector<ScreenshotRequest> screenshots;
   bool failOnError = false;
   bool help = false;
 };

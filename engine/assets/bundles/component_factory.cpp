@@ -69,9 +69,29 @@ ComponentFactory& ComponentFactory::Shared() {
   return *shared;
 }
 
-void ComponentFactory::Register(const std::string& typeName, ComponentBuilder builder) {
+void ComponentFactory::Register(const std::string& typeName, ComponentBuilder builder, ComponentFinder finder) {
   std::lock_guard lock(mutex_);
   builders_[typeName] = std::move(builder);
+  if (finder) {
+    finders_[typeName] = std::move(finder);
+  } else {
+    finders_.erase(typeName);
+  }
+}
+
+Component* ComponentFactory::Find(const SceneObject& owner, const std::string& typeName) const {
+  ComponentFinder finder;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = finders_.find(typeName); it != finders_.end()) finder = it->second;
+  }
+  return finder ? finder(owner) : nullptr;
+}
+
+Component* ComponentFactory::Ensure(SceneObject& owner, const std::string& typeName) const {
+  if (Component* existing = Find(owner, typeName)) return existing;
+  if (!IsRegistered(typeName)) return nullptr;
+  return Build(owner, nlohmann::json{{"type", typeName}}, AssetResolver{});
 }
 
 bool ComponentFactory::IsRegistered(const std::string& typeName) const {

@@ -43,24 +43,37 @@ class ComponentSettings {
 };
 
 using ComponentBuilder = std::function<Component*(SceneObject& owner, const ComponentSettings& settings)>;
+// The first component of a registered type on an object, or null.
+using ComponentFinder = std::function<Component*(const SceneObject& owner)>;
 
 class ComponentFactory {
  public:
   // The process's factory, with the engine's own types registered.
   static ComponentFactory& Shared();
 
-  // Replaces an earlier builder of the same name.
-  void Register(const std::string& typeName, ComponentBuilder builder);
+  // Replaces an earlier builder of the same name. Without a finder, Find and Ensure never see an
+  // existing component of the type.
+  void Register(const std::string& typeName, ComponentBuilder builder, ComponentFinder finder = {});
   // A builder that adds T and lets `apply` copy the settings into it.
   template <class T>
   void Register(const std::string& typeName, std::function<void(T&, const ComponentSettings&)> apply = {}) {
-    Register(typeName, [apply](SceneObject& owner, const ComponentSettings& settings) -> Component* {
-      T* component = owner.AddComponent<T>();
-      if (apply) apply(*component, settings);
-      return component;
-    });
+    Register(
+        typeName,
+        [apply](SceneObject& owner, const ComponentSettings& settings) -> Component* {
+          T* component = owner.AddComponent<T>();
+          if (apply) apply(*component, settings);
+          return component;
+        },
+        [](const SceneObject& owner) -> Component* { return owner.GetComponent<T>(); });
   }
   bool IsRegistered(const std::string& typeName) const;
+
+  // Lets a lower layer reach a component type that a layer above it offers, by name: the object's first
+  // component of that type, or null (also for a type nobody registered).
+  Component* Find(const SceneObject& owner, const std::string& typeName) const;
+  // The existing component of that type, else a new one with default settings; null for an unknown type
+  // (without the unknown-type warning: the caller asks whether the type is offered at all).
+  Component* Ensure(SceneObject& owner, const std::string& typeName) const;
 
   // Adds the component named by settings["type"]; null (with the warning) for an unknown type.
   Component* Build(SceneObject& owner, const nlohmann::json& settings, const AssetResolver& resolver) const;
@@ -69,6 +82,7 @@ class ComponentFactory {
   ComponentFactory();
   mutable std::mutex mutex_;
   std::map<std::string, ComponentBuilder> builders_;
+  std::map<std::string, ComponentFinder> finders_;
 };
 
 }  // namespace engine::assets

@@ -14,6 +14,7 @@
 #include "engine/io/binary_reader.h"
 #include "framework/network/socket/cluster_request.h"
 #include "framework/network/socket/cluster_response.h"
+#include "framework/network/socket/fifo.h"
 #include "framework/network/socket/locked_pool.h"
 #include "framework/network/socket/socket_tcp.h"
 
@@ -105,8 +106,8 @@ class SocketClient : public SocketTcpOwner, public std::enable_shared_from_this<
   std::shared_ptr<std::recursive_mutex> m_lockObj = std::make_shared<std::recursive_mutex>();
   std::shared_ptr<const Handler> onSocketCallFunc;
   std::shared_ptr<SocketTcp> socket;
-  std::deque<ClusterResponsePtr> responseQueue;
-  std::deque<int32_t> eventQueue;
+  Fifo<ClusterResponsePtr> responseQueue;
+  Fifo<int32_t> eventQueue;
   engine::Handle<engine::Component> nativeMgr;
   engine::Handle<engine::Component> networkMgr;
   std::shared_ptr<LockedListPool<ClusterRequestPtr>> requestObjectPool;

@@ -70,7 +70,7 @@ SocketTcp::~SocketTcp() = default;
 
 void SocketTcp::ConnectServer(const std::string& host, int32_t port, bool isIPv6) {
   Log::infoFormat("start connect server host:{0}, port:{1}, isIPv6:{2}", host, port, isIPv6);
-  if (disposed_) return;
+  if (disposed_ || detached_) return;
   if (hasSocket_) {
     Log::error("client exists already");
     Close();
@@ -89,21 +89,22 @@ void SocketTcp::ConnectServer(const std::string& host, int32_t port, bool isIPv6
     if (addresses.empty()) throw std::runtime_error("no address for host '" + host + "'");
     const asio::ip::address address = addresses.size() >= 2 ? addresses[1] : addresses[0];
     const asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-    socket = std::make_shared<Socket>(strand_);
+    socket = std::make_shared<Socket>(*strand_);
     socket->open(endpoint.protocol());
     Configure(*socket);
     isConnected_ = false;
     connectingFlag_ = true;
-    asio::post(strand_, [self = shared_from_this(), socket, endpoint] { self->StartConnect(socket, endpoint); });
+    asio::post(*strand_, [self = shared_from_this(), socket, endpoint] { self->StartConnect(socket, endpoint); });
     std::weak_ptr<SocketTcp> weak = weak_from_this();
     auto timeout = [weak] {
-      if (auto self = weak.lock()) asio::post(self->strand_, [self] { self->OnConnectTimeout(); });
+      auto self = weak.lock();
+      if (self && !self->detached_) asio::post(*self->strand_, [self] { self->OnConnectTimeout(); });
     };
     auto owner = socketClient_.lock();
     if (!owner || !owner->ScheduleTimeout(static_cast<float>(CONN_TIMEOUT), timeout)) {
-      asio::post(strand_, [self = shared_from_this()] {
+      asio::post(*strand_, [self = shared_from_this()] {
         if (self->disposed_) return;
-        self->fallbackTimer_.emplace(self->strand_, std::chrono::seconds(CONN_TIMEOUT));
+        self->fallbackTimer_.emplace(*self->strand_, std::chrono::seconds(CONN_TIMEOUT));
         self->fallbackTimer_->async_wait([self](const std::error_code& ec) {
           if (!ec) self->OnConnectTimeout();
         });
@@ -124,7 +125,7 @@ void SocketTcp::StartConnect(std::shared_ptr<Socket> socket, asio::ip::tcp::endp
   }
   try {
     connecting_ = socket;
-    socket->async_connect(endpoint, asio::bind_executor(strand_, [self = shared_from_this(), socket](
+    socket->async_connect(endpoint, asio::bind_executor(*strand_, [self = shared_from_this(), socket](
                                                                       const std::error_code& ec) {
                             self->OnConnected(socket, ec);
                           }));
@@ -183,7 +184,7 @@ void SocketTcp::StartReceive() {
     if (buff_->WritableBytes() < nextBuffSize_) buff_->EnsureWritable(nextBuffSize_);
     uint8_t* at = buff_->Data()->data() + buff_->WriterIndex;
     socket_->async_read_some(asio::buffer(at, static_cast<std::size_t>(nextBuffSize_)),
-                             asio::bind_executor(strand_, [self = shared_from_this()](const std::error_code& ec,
+                             asio::bind_executor(*strand_, [self = shared_from_this()](const std::error_code& ec,
                                                                                        std::size_t bytes) {
                                self->OnReceived(ec, bytes);
                              }));
@@ -231,14 +232,14 @@ void SocketTcp::OnReceived(const std::error_code& ec, std::size_t bytes) {
 }
 
 bool SocketTcp::SendMessage(const ClusterRequestPtr& request) {
-  if (!request || disposed_ || !hasSocket_ || !isConnected_) return false;
+  if (!request || disposed_ || detached_ || !hasSocket_ || !isConnected_) return false;
   bool post = false;
   {
     std::lock_guard lock(outboxLock_);
     outbox_.push_back(request);
     post = !std::exchange(drainPosted_, true);
   }
-  if (post) asio::post(strand_, [self = shared_from_this()] { self->DrainOutbox(); });
+  if (post) asio::post(*strand_, [self = shared_from_this()] { self->DrainOutbox(); });
   return true;
 }
 
@@ -283,7 +284,7 @@ void SocketTcp::WriteNext() {
   }
   writing_ = gather_.size();
   asio::async_write(*socket_, gather_,
-                    asio::bind_executor(strand_, [self = shared_from_this()](const std::error_code& ec,
+                    asio::bind_executor(*strand_, [self = shared_from_this()](const std::error_code& ec,
                                                                              std::size_t /*bytes*/) {
                       self->OnWritten(ec);
                     }));
@@ -333,7 +334,8 @@ int32_t SocketTcp::CheckSocketState(const std::string& networkName) {
 
 void SocketTcp::Close() {
   isConnected_ = false;
-  asio::post(strand_, [self = shared_from_this()] { self->CloseNow(); });
+  if (detached_) return;
+  asio::post(*strand_, [self = shared_from_this()] { self->CloseNow(); });
 }
 
 void SocketTcp::Dispose() {
@@ -350,6 +352,9 @@ void SocketTcp::Shutdown() {
 }
 
 void SocketTcp::DropSockets() {
+  detached_ = true;
+  disposed_ = true;
+  hasSocket_ = false;
   {
     std::lock_guard lock(outboxLock_);
     outbox_.clear();
@@ -359,6 +364,8 @@ void SocketTcp::DropSockets() {
   fallbackTimer_.reset();
   sendQueue_.clear();
   buff_.reset();
+  // Last: the strand belongs to the context that is about to go.
+  strand_.reset();
 }
 
 void SocketTcp::CloseNow() {

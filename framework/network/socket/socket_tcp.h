@@ -102,7 +102,7 @@ class SocketTcp : public std::enable_shared_from_this<SocketTcp> {
   void Report(int32_t code);
   void ReleaseRequest(ClusterRequestPtr request);
 
-  asio::strand<asio::io_context::executor_type> strand_;
+  std::optional<asio::strand<asio::io_context::executor_type>> strand_;
   std::string networkName_;
   std::weak_ptr<SocketTcpOwner> socketClient_;
 
@@ -134,6 +134,8 @@ class SocketTcp : public std::enable_shared_from_this<SocketTcp> {
   std::atomic<bool> wasConnected_{false};
   std::atomic<bool> connectingFlag_{false};
   std::atomic<bool> disposed_{false};
+  // The runtime has stopped and its context is gone: nothing may be posted any more.
+  std::atomic<bool> detached_{false};
   std::atomic<int> nativeHandle_{-1};
   std::atomic<int32_t> bufferCapacity_{0}, bufferReader_{0}, bufferWriter_{0};
 };

@@ -13,6 +13,7 @@ cp "$version" "$work/data/client_version"
 data="$work/data"
 set +e
 "$player" --data "$data" --persistent "$work/persistent" --frames 600 --fixed-dt 0.016 --fail-on-error \
+  --screenshot 10:"$work/shot.png" \
   2>"$work/console.txt"
 rc=$?
 set -e
@@ -34,3 +35,9 @@ for line in "hello from the demo" "demo scores add up to 12" "demo: timer fired"
     exit 1
   fi
 done
+# The screenshot of frame 10 is a PNG of the screen's size (the player's default 1280x720).
+size=$(od -An -tu1 -j16 -N8 "$work/shot.png" 2>/dev/null | tr -s ' ' | sed 's/^ //')
+if [ "$(head -c 4 "$work/shot.png" 2>/dev/null | od -An -c | tr -d ' ')" != "211PNG" ] || [ "$size" != "0 0 5 0 0 0 2 208" ]; then
+  echo "the screenshot of frame 10 is not a 1280x720 PNG (header size bytes: $size)"
+  exit 1
+fi

@@ -81,6 +81,33 @@ TEST_F(PlayerTest, TheDisplayOffersTheScreenOfTheRun) {
   EXPECT_THAT(r.err, HasSubstr("[log] current 1080x2340 supported 1080x2340\n")) << r.err;
 }
 
+// Width and height from a PNG file's header; zero when it is not a PNG.
+std::pair<int, int> PngSize(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char h[24] = {};
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  if (!in || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+  auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+  return {be(16), be(20)};
+}
+
+TEST_F(PlayerTest, ScreenshotsArePngsOfTheScreenAtTheEndOfTheirFrames) {
+  for (const char* binary : {REAL_PLAYER, TEST_GAME_PLAYER}) {
+    fs::remove_all(dir / "shots");
+    const std::string shots = (dir / "shots").string();
+    RunResult r = RunBinary(binary, Dirs() + " --frames 12 --fixed-dt 0.02 --screen 320x200 --screenshot 3:" + shots +
+                                        "/a.png --screenshot 12:" + shots + "/deeper/b.png --screenshot 3:" + shots +
+                                        "/c.png --screenshot 50:" + shots + "/never.png",
+                            dir);
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const char* name : {"a.png", "deeper/b.png", "c.png"}) {
+      EXPECT_EQ(PngSize(dir / "shots" / name), (std::pair<int, int>{320, 200})) << binary << " " << name;
+    }
+    EXPECT_FALSE(fs::exists(dir / "shots" / "never.png"));
+    EXPECT_THAT(r.err, HasSubstr("the run ended before frame 50")) << r.err;
+  }
+}
+
 TEST_F(PlayerTest, BadCommandLinesExitWithTwoAndOneLine) {
   struct Case {
     std::string args;
@@ -102,6 +129,10 @@ TEST_F(PlayerTest, BadCommandLinesExitWithTwoAndOneLine) {
       {Dirs() + " --platform ios", "--platform needs android or desktop"},
       {Dirs() + " --screen 12by3", "--screen needs WIDTHxHEIGHT"},
       {Dirs() + " --host-config " + (dir / "none.json").string(), "no such file"},
+      {Dirs() + " --screenshot shot.png", "--screenshot needs FRAME:FILE"},
+      {Dirs() + " --screenshot 0:shot.png", "--screenshot needs FRAME:FILE"},
+      {Dirs() + " --screenshot 3x:shot.png", "--screenshot needs FRAME:FILE"},
+      {Dirs() + " --screenshot 3:", "--screenshot needs FRAME:FILE"},
   };
   for (const Case& c : cases) {
     for (const char* binary : {REAL_PLAYER, TEST_GAME_PLAYER}) {

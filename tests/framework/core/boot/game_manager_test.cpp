@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "boot_fixture.h"
+#include "engine/ui/graphics/canvas_drawing.h"
 #include "engine/ui/layout/canvas.h"
 #include "framework/core/manager_name.h"
 #include "framework/core/statistics_panel.h"
@@ -101,6 +102,36 @@ TEST_F(GameManagerTest, PanelMeasuresEverySixteenFramesOfRealTime) {
   Step(16, 0.01f);
   EXPECT_NEAR(panel->fps, 100.0f, 1.0f);
   EXPECT_EQ(panel->GetFPS(), static_cast<int>(std::ceil(panel->fps)));
+}
+
+// Red pixels of the screen in the rows and columns given (rows from the top).
+int RedPixels(const engine::Texture& t, int x0, int x1, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const engine::Rgba8 p = t.GetPixel(x, y);
+      if (p.r > 150 && p.g < 60 && p.b < 60) ++n;
+    }
+  }
+  return n;
+}
+
+TEST_F(GameManagerTest, ThePanelDrawsTheFrameRateInRedInItsBoxWhileShown) {
+  engine_->GetScreen().SetResolution(720, 1280, true);
+  auto* panel = MakeHost()->AddComponent<StatisticsPanel>();
+  Step(1, 0.02f);
+  engine::Texture& shown = engine::RenderScreen(*engine_);
+  // "FPS:30.0" at size 30 fills part of the 300 x 50 box 10 pixels from the left, 30 from the top.
+  EXPECT_GT(RedPixels(shown, 10, 310, 30, 80), 200);
+  EXPECT_EQ(RedPixels(shown, 0, 720, 0, 28), 0);
+  EXPECT_EQ(RedPixels(shown, 0, 720, 82, 1280), 0);
+  EXPECT_EQ(RedPixels(shown, 0, 8, 0, 1280), 0);
+  panel->SetFPSVisible(false);
+  Step(1, 0.02f);
+  EXPECT_EQ(RedPixels(engine::RenderScreen(*engine_), 0, 720, 0, 1280), 0);
+  panel->SetFPSVisible(true);
+  Step(1, 0.02f);
+  EXPECT_GT(RedPixels(engine::RenderScreen(*engine_), 10, 310, 30, 80), 200);
 }
 
 }  // namespace

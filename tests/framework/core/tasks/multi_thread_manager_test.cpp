@@ -266,6 +266,30 @@ TEST_F(BackgroundTasks, DestroyingTheManagerClosesEveryTaskStillRunning) {
   EXPECT_TRUE(ran);
 }
 
+// A task that takes a while to wind down after Close, as a transfer does until its next progress check.
+class SlowStopTask : public CorvaneFramework::AsyncTask {
+ public:
+  void Run() override {
+    while (!closed.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ended.store(true);
+  }
+  void Close() override { closed.store(true); }
+  std::atomic<bool> closed{false};
+  std::atomic<bool> ended{false};
+};
+
+// At exit the manager's destruction is followed by the process's own clean-up (the logger, OpenSSL, static
+// objects); a task thread still running then crashed the player now and then.
+TEST_F(BackgroundTasks, DestroyingTheManagerWaitsForClosedTasksToEnd) {
+  auto task = std::make_shared<SlowStopTask>();
+  MultiThreadManager::AddAsyncTask(task);
+  engine::Object::Destroy(host);
+  Step();
+  EXPECT_TRUE(task->closed.load());
+  EXPECT_TRUE(task->ended.load()) << "the destruction returned while the task was still running";
+}
+
 TEST_F(BackgroundTasks, ATaskFindsTheRegisteredManagerFromItsOwnThread) {
   using CorvaneFramework::CorvaneAppFacade;
   CorvaneAppFacade::ClearManagers();

@@ -1,8 +1,6 @@
 // Script functions bound to the events of UI controls through LuaHelper, on the real boot's canvas:
 // replacing bindings keep one script listener, adding ones call every script; the graphics operations
-// over images and texts. Built where the engine has its UI controls.
-#if __has_include("engine/ui/controls/controls.h")
-
+// over images and texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -141,5 +139,3 @@ TEST_F(HelperControlsTest, ImageAndTextMaterialsRenderTexturesAndLocalisedTexts)
 
 }  // namespace
 }  // namespace CorvaneFramework::testing
-
-#endif

@@ -17,9 +17,8 @@ void MakeZip(const std::filesystem::path& path, const Entries& entries) {
       ASSERT_GE(zip_dir_add(archive, name.substr(0, name.size() - 1).c_str(), 0), 0) << name;
       continue;
     }
-    auto* copy = static_cast<char*>(malloc(contents.size() + 1));
-    memcpy(copy, contents.data(), contents.size());
-    zip_source_t* source = zip_source_buffer(archive, copy, contents.size(), 1);
+    // The library reads the bytes at close; `contents` lives until then.
+    zip_source_t* source = zip_source_buffer(archive, contents.data(), contents.size(), 0);
     const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
     ASSERT_GE(index, 0) << name << ": " << zip_strerror(archive);
     zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);

@@ -189,6 +189,20 @@ TEST_F(ConnectionTest, ASwitchOfNetworkSinceTheConnectIsNotConnected) {
   EXPECT_TRUE(Logged("check socket state, networkName:4g"));
 }
 
+// A client that a script took out of the list outlives the network manager and its socket runtime: using
+// or dropping it afterwards touches nothing that has gone.
+TEST_F(ConnectionTest, AClientOutlivingTheNetworkManagerIsHarmless) {
+  gs::Server server;
+  std::vector<Delivery> log;
+  auto client = MakeClient(log);
+  ASSERT_TRUE(ConnectTo(*client, log, server.Port()));
+  network_->RemoveSocketClient(client);
+  engine_.reset();  // destroys the managers, the network manager's runtime with them
+  EXPECT_FALSE(client->IsConnected());
+  client->CloseSocket();
+  client.reset();
+}
+
 TEST_F(ConnectionTest, SendingWithoutAConnectionOrAfterAFailedConnect) {
   std::vector<Delivery> log;
   auto client = MakeClient(log);

@@ -1,0 +1,60 @@
+// The input helpers in a game played by the real player, driven by its --input file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/framework/lua/host/player_run_fixture.h"
+#include "tests/support/files.h"
+
+namespace {
+
+using corvane_test::PlayerRunTest;
+
+// A card in the middle of the 1280x720 screen with a long-press button, and a double tap anywhere; the
+// game prints what was called and quits with 3.
+constexpr const char* kWidgetsGame = R"(
+local F = CorvaneFramework
+local canvas = Engine.SceneObject.FindWithTag('UICanvas'):GetComponent(Engine.UI.Canvas)
+local card = Engine.SceneObject('Card')
+card.transform:SetParent(canvas.rect.transform, false)
+local r = card:AddComponent(Engine.UI.LayoutRect)
+r.sizeBeyondAnchors = Engine.Vector2(200, 200)
+r.anchoredPosition = Engine.Vector2(0, 0)
+r.pickable = true
+local got = {}
+local ext = card:AddComponent(F.ButtonExtension)
+ext:SetOnPressLuaFunc(function() got[#got + 1] = 'press' end)
+ext:SetOnEndPressLuaFunc(function() got[#got + 1] = 'end' end)
+local dc = Engine.SceneObject('Taps'):AddComponent(F.DoubleClick)
+dc:AddCallback(function() got[#got + 1] = 'double' end)
+local frames = 0
+FrameEvents.Update:Add(function()
+  frames = frames + 1
+  if frames == 150 then
+    print('widgets ' .. table.concat(got, ','))
+    Engine.Application.Quit(3)
+  end
+end)
+)";
+
+TEST_F(PlayerRunTest, AHoldAndADoubleTapFromTheInputFileReachTheScript) {
+  Write("Main.lua", kWidgetsGame);
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  // A 1.25 s hold on the card (20 frames of 0.0625 s), then three taps 0.25 s apart. The first tap comes
+  // 1.9 s after the hold's release: too late to pair, it only resets the count, so the second and third
+  // taps make the double.
+  corvane_test::WriteText(dir_ / "input.jsonl",
+                          "{\"frame\": 40, \"down\": [640, 360]}\n"
+                          "{\"frame\": 60, \"up\": [640, 360]}\n"
+                          "{\"frame\": 90, \"down\": [100, 100]}\n"
+                          "{\"frame\": 91, \"up\": [100, 100]}\n"
+                          "{\"frame\": 94, \"down\": [100, 100]}\n"
+                          "{\"frame\": 95, \"up\": [100, 100]}\n"
+                          "{\"frame\": 98, \"down\": [100, 100]}\n"
+                          "{\"frame\": 99, \"up\": [100, 100]}\n");
+  EXPECT_EQ(Play("--fixed-dt 0.0625 --frames 400 --input " + (dir_ / "input.jsonl").string()), 3)
+      << PlayerErr() << GameLog();
+  EXPECT_NE(PlayerErr().find("widgets press,end,double"), std::string::npos) << PlayerErr();
+}
+
+}  // namespace
