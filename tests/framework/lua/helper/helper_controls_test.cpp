@@ -42,6 +42,23 @@ TEST_F(HelperControlsTest, ClickingCallsOnlyTheLastBoundFunctionWithTheButtonsOb
   EXPECT_EQ(Get("return H.CheckRayOverObject()"), "true");
 }
 
+TEST_F(HelperControlsTest, ThePointerIsOverAPickableImageAndNotOverEmptySpace) {
+  Eval(R"(
+    local o = Engine.SceneObject('Portrait')
+    o.transform:SetParent(canvas.rect.transform, false)
+    local r = o:AddComponent(Engine.UI.LayoutRect)
+    r.sizeBeyondAnchors = Engine.Vector2(120, 120)
+    o:AddComponent(Engine.UI.Image).pickable = true
+    over = r:LocalToScreen(Engine.Vector2(0, 0))
+    Engine.Input.PointerMove(over)
+  )");
+  Step();
+  EXPECT_EQ(Get("return H.CheckRayOverObject()"), "true");
+  Eval("Engine.Input.PointerMove(over + Engine.Vector2(0, 200))");
+  Step();
+  EXPECT_EQ(Get("return H.CheckRayOverObject()"), "false");
+}
+
 TEST_F(HelperControlsTest, SliderAndValueBindingsAddUpWhileToggleAndChangeBindingsReplace) {
   Eval(R"(
     sliderObj, slider = Control('Volume', Engine.UI.Slider)
