@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "effects/image/image_effects.h"
 #include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_render.h"
 #include "engine/render/material.h"
@@ -66,6 +68,10 @@ std::shared_ptr<engine::Texture> LuaHelper::GetTexture(engine::Camera& camera, c
   auto target = engine::RenderTarget::Create(width, height, 0);
   const std::shared_ptr<engine::RenderTarget> previousTarget = context.CameraTarget(camera);
   const std::shared_ptr<engine::RenderTarget> previousActive = context.ActiveTarget();
+  // The snapshot is blurred by the camera's blur effect, switched on for this one render; a camera
+  // without one gives a sharp snapshot.
+  GaussianBlur* blur = camera.Owner().GetComponent<GaussianBlur>();
+  if (blur) blur->SetEnabled(true);
   context.SetCameraTarget(camera, target);
   engine::RenderCamera(camera, context);
   context.SetActiveTarget(target);
@@ -74,6 +80,7 @@ std::shared_ptr<engine::Texture> LuaHelper::GetTexture(engine::Camera& camera, c
   // The camera goes back to the screen, as the snapshot found it unless it had a target of its own.
   context.SetCameraTarget(camera, previousTarget);
   context.SetActiveTarget(previousActive);
+  if (blur) blur->SetEnabled(false);
   return snapshot;
 }
 

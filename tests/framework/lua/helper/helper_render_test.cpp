@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/image/image_effects.h"
 #include "tests/framework/lua/components/components_fixture.h"
 
 namespace CorvaneFramework::testing {
@@ -71,6 +72,10 @@ TEST_F(HelperRenderTest, RenderTexturesBecomeTheCamerasTargetAndSnapshotsLeaveIt
             (std::vector<std::string>{"6", "3", "nil"}));
   // Nothing is drawn by this camera: the snapshot is its clear colour, opaque black.
   EXPECT_EQ(Get("local c = snap:GetPixel(5, 2); return c.r + c.g + c.b .. ',' .. c.a"), "0,1");
+  // The camera's blur is on for the snapshot only.
+  auto* blur = Obj("TargetCamera").AddComponent<GaussianBlur>();
+  Eval("H.GetTexture(cam, Engine.Rect(0, 0, 2, 2))");
+  EXPECT_FALSE(blur->IsEnabled());
 }
 
 TEST_F(HelperRenderTest, TextLocationHandsItsKeyToTheHookBeforeItsFirstFrame) {
