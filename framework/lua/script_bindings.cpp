@@ -12,6 +12,7 @@
 #include "framework/network/web/web_image_bindings.h"
 #include "framework/resource/resource_bindings.h"
 #include "framework/ui/input_helpers_bindings.h"
+#include "framework/ui/ui_bindings.h"
 #include "framework/update/update_bindings.h"
 
 namespace CorvaneFramework {
@@ -44,6 +45,7 @@ void RegisterScriptBindings(bridge::Binder& binder) {
   RegisterWebBindings(binder);
   RegisterUiWidgetBindings(binder);
   RegisterWebImageBindings(binder);
+  RegisterUiBindings(binder);
   // A copy: a registration that adds another must not invalidate this walk.
   const std::vector<ScriptBindings> added = Added();
   for (ScriptBindings bindings : added) bindings(binder);
