@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
-#include "engine/fx/particle_system.h"
 
 UiParticleUv ParticleFrameUv(const UiParticle& p, const UiParticleSheet& sheet, const UiParticleUv& uv) {
   if (!sheet.enabled) return uv;
@@ -54,7 +54,20 @@ void AddParticleQuads(engine::Mesh& mesh, std::span<const UiParticle> particles,
 }
 
 void Particle2UI::OnCreate() {
-  if (!Owner().GetComponent<engine::ParticleSystem>()) SetEnabled(false);
+  engine::ParticleSystem* system = Owner().GetComponent<engine::ParticleSystem>();
+  if (!system) {
+    SetEnabled(false);
+    return;
+  }
+  system_ = engine::Handle<engine::ParticleSystem>(system);
+  if (particles_.empty())
+    particles_.assign(static_cast<std::size_t>(std::max(0, system->Main().maxParticles)), {});
+}
+
+void Particle2UI::OnUpdate() {
+  if (engine::ParticleSystem* system = system_.Get())
+    system->Simulate(GetEngine().GetTime().UnscaledDelta(), false);
+  SetDirty();
 }
 
 void Particle2UI::SetReader(Reader reader, int maxParticles, bool localSpace) {

@@ -3,7 +3,7 @@
 //
 // The particles come through a reader the particle system's owner installs (it fills the element's one
 // buffer and returns the live count); the element keeps the buffer at the system's maximum, so a burst of
-// any size is bounded by it. The mesh is rebuilt every frame.
+// any size is bounded by it. The mesh is rebuilt every frame, after the element moved its system on.
 #pragma once
 
 #include <functional>
@@ -11,7 +11,9 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/fx/particle_system.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/graphics/graphic.h"
@@ -74,15 +76,19 @@ class Particle2UI : public engine::Graphic {
   std::shared_ptr<engine::Sprite> particleSprite;
 
  protected:
-  // Off at creation on an object without a particle system.
+  // Off at creation on an object without a particle system; otherwise the buffer takes the system's
+  // maximum count.
   void OnCreate() override;
-  void OnUpdate() override { SetDirty(); }
+  // Moves the system on by the unscaled frame time, so the particles keep moving while the game's time
+  // scale is paused, and rebuilds the mesh.
+  void OnUpdate() override;
   void Populate(engine::Mesh& mesh, const engine::Rect& rect) override;
   std::unique_ptr<engine::Component> Clone() const override { return CloneAs<Particle2UI>(); }
 
  private:
   UiParticleUv BaseUv() const;
 
+  engine::Handle<engine::ParticleSystem> system_;
   Reader reader_;
   bool localSpace_ = false;
   bool shapeScaling_ = false;

@@ -109,6 +109,18 @@ TEST_F(Particle2UITest, DrawsWhatTheReaderGivesBoundedByTheBufferAndOffWithoutAS
   EXPECT_FALSE(lone->IsEnabled());
 }
 
+TEST_F(Particle2UITest, TheElementMovesItsSystemOnInRealTimeAndSizesItsBufferByIt) {
+  engine::LayoutRect* rect = MakeBox("Fx", nullptr, {100, 200}, {10, 10});
+  auto* system = rect->Owner().AddComponent<engine::ParticleSystem>();
+  system->Main().maxParticles = 7;
+  auto* ui = rect->Owner().AddComponent<Particle2UI>();
+  EXPECT_EQ(ui->BufferSize(), 7u);
+  engine_->GetTime().SetScale(0);
+  const double before = system->PlaybackTime();
+  Frame(2);
+  EXPECT_DOUBLE_EQ(system->PlaybackTime() - before, 2 * kDt);
+}
+
 TEST_F(Particle2UITest, WorldParticlesAreSeenFromTheElementAndShapeScalingDividesByTheCanvasScale) {
   engine::LayoutRect* rect = MakeBox("Fx", nullptr, {100, 200}, {10, 10});
   rect->Owner().AddComponent<engine::ParticleSystem>();
