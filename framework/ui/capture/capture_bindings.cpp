@@ -58,6 +58,9 @@ void RegisterCaptureBindings(bridge::Binder& binder) {
       .Method("CaptureScreenWithRect3", [](CaptureImage& c, engine::Camera& camera,
                                            Fn f) { c.CaptureScreenWithRect3(camera, Take(std::move(f))); })
       .Method("OnDestroy", [](CaptureImage& c) { c.OnDestroy(); });
+  // The script helper's attach operation sits with the component it attaches.
+  binder.StaticClass("CorvaneFramework.LuaHelper")
+      .Function("AddCaptureImage", [](engine::SceneObject* object) { return CaptureImage::AttachTo(object); });
 }
 
 }  // namespace CorvaneFramework

@@ -19,6 +19,7 @@ class CaptureImageTest : public CaptureTest {
     holder = engine::SceneObject::Create("Capture");
     capture = holder->AddComponent<CaptureImage>();
     state_.SetGlobal("cap", engine::Handle<CaptureImage>(capture));
+    state_.SetGlobal("holder", engine::Handle<engine::SceneObject>(holder));
     state_.SetGlobal("redRect", engine::Handle<engine::LayoutRect>(red->OwnRect()));
     Run("calls = {}; function Record(tag) return function(p) calls[#calls + 1] = tag .. ':' .. tostring(p) "
         "end end");
@@ -176,6 +177,18 @@ TEST_F(CaptureImageTest, DestroyingTheComponentEndsCapturesWithoutACall) {
   Run("cap2:CapturePlayerHead(nil, redRect, nil, Record('h')); cap2:OnDestroy()");
   Frame();
   EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(CaptureImageTest, ScriptsAttachThroughTheHelperAndGetTheFirstComponentAgain) {
+  EXPECT_EQ(Run(R"(
+    local o = Engine.SceneObject('Shots')
+    local a = CorvaneFramework.LuaHelper.AddCaptureImage(o)
+    local b = CorvaneFramework.LuaHelper.AddCaptureImage(o)
+    assert(a ~= nil and rawequal(a, b) and o:GetComponent(CorvaneFramework.CaptureImage) == a)
+    assert(rawequal(CorvaneFramework.LuaHelper.AddCaptureImage(holder), cap))
+    a:CaptureScreen(Record('helper'))
+    return calls[1])"),
+            "helper:" + PathOf("saveImg.png"));
 }
 
 TEST_F(CaptureImageTest, AttachingTwiceGivesTheFirstComponent) {
