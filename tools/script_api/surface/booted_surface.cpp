@@ -10,6 +10,7 @@
 
 #include "engine/core/engine.h"
 #include "framework/core/corvane_app_facade.h"
+#include "framework/core/facade.h"
 #include "framework/core/manager_name.h"
 #include "framework/io/file_utils.h"
 #include "framework/lua/lua_manager.h"
@@ -17,24 +18,23 @@
 
 namespace corvane_script_api {
 
-namespace {
-class ScratchDir {
- public:
-  ScratchDir() {
+struct BootedFramework::Scratch {
+  Scratch() {
     path_ = std::filesystem::temp_directory_path() / ("corvane-script-api-" + std::to_string(::getpid()));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_ / "data");
     std::filesystem::create_directories(path_ / "persistent");
   }
-  ~ScratchDir() {
+  ~Scratch() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
   const std::filesystem::path& path() const { return path_; }
 
- private:
   std::filesystem::path path_;
 };
+
+namespace {
 
 std::string Escape(const std::string& text) {
   std::string out;
@@ -50,24 +50,33 @@ bool IsEngineClass(const std::string& name) {
   return name == "Engine" || name.rfind("Engine.", 0) == 0;
 }
 
-std::vector<bridge::ClassSurface> BootAndListSurface() {
-  ScratchDir scratch;
+BootedFramework::BootedFramework() : scratch_(std::make_unique<Scratch>()) {
   engine::EngineConfig config;
-  config.paths.dataPath = scratch.path() / "data";
-  config.paths.packagedPath = scratch.path() / "data";
-  config.paths.persistentPath = scratch.path() / "persistent";
+  config.paths.dataPath = scratch_->path() / "data";
+  config.paths.packagedPath = scratch_->path() / "data";
+  config.paths.persistentPath = scratch_->path() / "persistent";
   // The entry script the Lua host runs once it starts: nothing, the surface is what is wanted.
   std::ofstream(config.paths.packagedPath / CorvaneFramework::FileUtils::Md5Path("Main.lua", ".ast"))
       << "-- listing the script surface\n";
-  auto engine = std::make_unique<engine::Engine>(config);
-  RegisterGameScenes(*engine);
-  if (!engine->GetScenes().Load("Start")) throw std::runtime_error("the start scene could not be loaded");
+  engine_ = std::make_unique<engine::Engine>(config);
+  RegisterGameScenes(*engine_);
+  if (!engine_->GetScenes().Load("Start")) throw std::runtime_error("the start scene could not be loaded");
   // The boot component starts the game at 0.3 s of engine time; the Lua state is built during it.
-  for (int frame = 0; frame < 40; ++frame) engine->GetLoop().Step(0.016f);
+  for (int frame = 0; frame < 40; ++frame) engine_->GetLoop().Step(0.016f);
   auto* lua = CorvaneFramework::CorvaneAppFacade::Instance().GetManager<CorvaneFramework::LuaManager>(
       CorvaneFramework::ManagerName::Lua);
   if (!lua || !lua->GetLuaState()) throw std::runtime_error("the boot did not build a Lua state");
-  return bridge::RegisteredClasses(*lua->GetLuaState());
+  state_ = lua->GetLuaState();
+}
+
+BootedFramework::~BootedFramework() {
+  engine_.reset();
+  CorvaneFramework::Facade::ClearManagers();
+}
+
+std::vector<bridge::ClassSurface> BootAndListSurface() {
+  BootedFramework framework;
+  return bridge::RegisteredClasses(framework.State());
 }
 
 std::string RenderMarkdown(const std::vector<bridge::ClassSurface>& classes) {
