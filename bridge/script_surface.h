@@ -15,19 +15,19 @@ struct MemberSurface {
   enum class Kind { kMethod, kFunction, kProperty, kStaticProperty };
   std::string name;
   Kind kind = Kind::kMethod;
-  bool readable = false;  // properties only
-  bool writable = false;  // properties only
-  int overloads = 0;      // methods and functions only
+  bool readable = false;   // properties only
+  bool writable = false;   // properties only
+  int overloads = 0;       // methods and functions only
   std::string declaredBy;  // the class that registered it (a base for inherited members)
 };
 
 struct ClassSurface {
-  std::string name;    // full Lua name: "CorvaneFramework.LuaHelper", "View"
-  std::string source;  // label of the registering subsystem; empty when none was set
-  bool isStatic = false;       // a table of static members only
-  bool constructible = false;  // T(...) and T.New(...) construct
-  std::vector<std::string> bases;       // registered bases, nearest first, each once
-  std::vector<MemberSurface> members;   // own members in registration order, then inherited ones
+  std::string name;                    // full Lua name: "CorvaneFramework.LuaHelper", "View"
+  std::string source;                  // label of the registering subsystem; empty when none was set
+  bool isStatic = false;               // a table of static members only
+  bool constructible = false;          // T(...) and T.New(...) construct
+  std::vector<std::string> bases;      // registered bases, nearest first, each once
+  std::vector<MemberSurface> members;  // own members in registration order, then inherited ones
 };
 
 std::vector<ClassSurface> RegisteredClasses(const LuaState& state);

@@ -48,8 +48,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (committed != page) {
-      std::fprintf(stderr, "corvane-script-api: %s is not current with the registered classes; regenerate it with: %s\n",
-                   check.c_str(), kRegenerate);
+      std::fprintf(
+          stderr,
+          "corvane-script-api: %s is not current with the registered classes; regenerate it with: %s\n",
+          check.c_str(), kRegenerate);
       return 1;
     }
     return 0;

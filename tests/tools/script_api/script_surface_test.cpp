@@ -1,5 +1,7 @@
 // The script surface as a contract: the booted framework's registered classes against the table of what
 // game scripts are written for. Every difference fails with the class and member named.
+#include "bridge/script_surface.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,7 @@
 
 #include "bridge/lua_error.h"
 #include "bridge/lua_state.h"
-#include "bridge/script_surface.h"
+#include "engine/core/engine.h"
 #include "tools/script_api/surface/booted_surface.h"
 
 namespace {
@@ -264,14 +266,17 @@ const std::map<std::string, std::string> kDeliberateExtras = {
     {"CorvaneFramework.AppConst.SoundBankPath", "the sound middleware's bank path constant, read-only"},
     {"CorvaneFramework.ByteBufPool", "the type of AppConst.ByteBufPool"},
     {"CorvaneFramework.UIConfig", "the element type of HallInputCtrl.uiConfigs"},
-    {"CorvaneFramework.NativeManager.AppStateEvent", "the type of NativeManager.AppStateReceived (ev + f, ev - f)"},
+    {"CorvaneFramework.NativeManager.AppStateEvent",
+     "the type of NativeManager.AppStateReceived (ev + f, ev - f)"},
     {"CorvaneFramework.NativeManager.HostActivity", "what NativeManager.GetAndroidJavaObject returns"},
-    {"CorvaneFramework.NativeManager.HandleNativeMessage", "hands the manager a host message, as the host does"},
+    {"CorvaneFramework.NativeManager.HandleNativeMessage",
+     "hands the manager a host message, as the host does"},
 };
 
 // Registered differently from the table on purpose: the difference is not reported.
 const std::map<std::string, std::string> kDeliberateDifferences = {
-    {"CorvaneFramework.LoadAssetRequest.m_SharpFunc", "write-only: a native callback has no Lua value to read"},
+    {"CorvaneFramework.LoadAssetRequest.m_SharpFunc",
+     "write-only: a native callback has no Lua value to read"},
 };
 
 // Promised but not on this branch yet, each with the reason. The test fails when one of them is
@@ -385,7 +390,9 @@ const std::map<std::string, std::string> kNotBuiltYet = {
 };
 
 // Engine types and what every engine object or component carries are the platform's.
-bool IsEngineName(const std::string& name) { return corvane_script_api::IsEngineClass(name); }
+bool IsEngineName(const std::string& name) {
+  return corvane_script_api::IsEngineClass(name);
+}
 
 struct ExpectedMember {
   bool property = false;
@@ -440,9 +447,19 @@ std::string Access(bool readable, bool writable) {
   return readable ? "read-only" : "write-only";
 }
 
+struct Allowances {
+  const std::map<std::string, std::string>& extras;
+  const std::map<std::string, std::string>& differences;
+  const std::map<std::string, std::string>& notBuiltYet;
+};
+const Allowances kAllowances{kDeliberateExtras, kDeliberateDifferences, kNotBuiltYet};
+
 // Every difference between the registered classes and the table, one line each.
 std::vector<std::string> Compare(const std::vector<ClassSurface>& registered,
-                                 const std::vector<ExpectedClass>& expected) {
+                                 const std::vector<ExpectedClass>& expected, const Allowances& allowed) {
+  const auto& kDeliberateExtras = allowed.extras;
+  const auto& kDeliberateDifferences = allowed.differences;
+  const auto& kNotBuiltYet = allowed.notBuiltYet;
   std::vector<std::string> faults;
   std::map<std::string, const ClassSurface*> byName;
   for (const ClassSurface& cls : registered) byName[cls.name] = &cls;
@@ -492,14 +509,17 @@ std::vector<std::string> Compare(const std::vector<ClassSurface>& registered,
       }
       const std::string qualified = want.name + "." + m.name;
       if (!listed(kDeliberateExtras, qualified)) {
-        faults.push_back(qualified + ": registered (" + bridge::AccessText(m) + (m.declaredBy != got.name ? ", from " + m.declaredBy : "") +
+        faults.push_back(qualified + ": registered (" + bridge::AccessText(m) +
+                         (m.declaredBy != got.name ? ", from " + m.declaredBy : "") +
                          ") but not in the table; list it as a deliberate extra with its reason");
       }
     }
   }
   for (const ClassSurface& cls : registered) {
-    if (IsEngineName(cls.name) || expectedByName.count(cls.name) || listed(kDeliberateExtras, cls.name)) continue;
-    faults.push_back(cls.name + ": class registered but not in the table; list it as a deliberate extra with its reason");
+    if (IsEngineName(cls.name) || expectedByName.count(cls.name) || listed(kDeliberateExtras, cls.name))
+      continue;
+    faults.push_back(
+        cls.name + ": class registered but not in the table; list it as a deliberate extra with its reason");
   }
 
   // The two lists cannot go stale.
@@ -515,10 +535,12 @@ std::vector<std::string> Compare(const std::vector<ClassSurface>& registered,
                        [&](const MemberSurface& m) { return m.name == member; });
   };
   for (const auto& [key, reason] : kNotBuiltYet) {
-    if (present(key)) faults.push_back(key + ": listed as not built yet but registered; remove it from kNotBuiltYet");
+    if (present(key))
+      faults.push_back(key + ": listed as not built yet but registered; remove it from kNotBuiltYet");
   }
   for (const auto& [key, reason] : kDeliberateDifferences) {
-    if (!present(key)) faults.push_back(key + ": listed as a deliberate difference but not registered; remove it");
+    if (!present(key))
+      faults.push_back(key + ": listed as a deliberate difference but not registered; remove it");
   }
   for (const auto& [key, reason] : kDeliberateExtras) {
     if (!present(key)) faults.push_back(key + ": listed as a deliberate extra but not registered; remove it");
@@ -536,8 +558,221 @@ TEST(ScriptSurface, TheBootedFrameworkRegistersExactlyTheTable) {
   const std::vector<ExpectedClass> expected = ParseSurface(kSurface);
   ASSERT_EQ(expected.size(), 74u) << "the table lost or gained a class";
   const std::vector<ClassSurface> registered = corvane_script_api::BootAndListSurface();
-  const std::vector<std::string> faults = Compare(registered, expected);
+  const std::vector<std::string> faults = Compare(registered, expected, kAllowances);
   EXPECT_TRUE(faults.empty()) << faults.size() << " differences:\n" << Lines(faults);
+}
+
+// The comparison itself, on small made-up surfaces: each kind of fault is reported, naming the member.
+TEST(ScriptSurface, EachKindOfDifferenceIsNamed) {
+  using Kind = MemberSurface::Kind;
+  const auto member = [](std::string name, Kind kind, bool r = true, bool w = true, std::string by = "T") {
+    MemberSurface m;
+    m.name = std::move(name);
+    m.kind = kind;
+    m.readable = r;
+    m.writable = w;
+    m.declaredBy = std::move(by);
+    return m;
+  };
+  const std::string table = "T\n    m: Play SetPostion\n    p: Count:ro Name\nU new\n";
+  struct Case {
+    const char* name;
+    std::vector<ClassSurface> registered;
+    std::map<std::string, std::string> notBuilt;
+    std::vector<std::string> expected;
+  };
+  const ClassSurface u{"U", "", false, true, {}, {}};
+  const std::vector<MemberSurface> good = {member("Play", Kind::kMethod), member("SetPostion", Kind::kMethod),
+                                           member("Count", Kind::kProperty, true, false),
+                                           member("Name", Kind::kProperty)};
+  auto with = [&](std::vector<MemberSurface> members, bool constructible = false) {
+    return std::vector<ClassSurface>{
+        {"T", "", false, constructible, {"Engine.Component"}, std::move(members)}, u};
+  };
+  auto replaced = [&](std::size_t at, MemberSurface m) {
+    std::vector<MemberSurface> members = good;
+    members[at] = std::move(m);
+    return members;
+  };
+  const Case cases[] = {
+      {"all as promised, engine members allowed",
+       with([&] {
+         auto m = good;
+         m.push_back(member("enabled", Kind::kProperty, true, true, "Engine.Component"));
+         return m;
+       }()),
+       {},
+       {}},
+      {"missing",
+       with(replaced(0, member("Stop", Kind::kMethod))),
+       {},
+       {"T.Play: missing",
+        "T.Stop: registered (method) but not in the table; list it as a deliberate extra with its reason"}},
+      {"misspelt (the table keeps the scripts' spelling)",
+       with(replaced(1, member("SetPosition", Kind::kMethod))),
+       {},
+       {"T.SetPostion: missing",
+        "T.SetPosition: registered (method) but not in the table; list it as a deliberate extra with its "
+        "reason"}},
+      {"wrongly writable",
+       with(replaced(2, member("Count", Kind::kProperty))),
+       {},
+       {"T.Count: read/write, expected read-only"}},
+      {"a property as a method",
+       with(replaced(3, member("Name", Kind::kMethod))),
+       {},
+       {"T.Name: registered as a method, expected a property"}},
+      {"unexpectedly constructible", with(good, true), {}, {"T: unexpectedly constructible by scripts"}},
+      {"not constructible",
+       {{"T", "", false, false, {}, good}, {"U", "", false, false, {}, {}}},
+       {},
+       {"U: not constructible by scripts, but should be"}},
+      {"missing class", {{"T", "", false, false, {}, good}}, {}, {"U: class not registered"}},
+      {"missing class, listed as not built", {{"T", "", false, false, {}, good}}, {{"U", "later"}}, {}},
+      {"listed as not built but present",
+       with(good),
+       {{"T.Play", "later"}},
+       {"T.Play: listed as not built yet but registered; remove it from kNotBuiltYet"}},
+      {"extra class",
+       [&] {
+         auto r = with(good);
+         r.push_back({"V", "", false, false, {}, {}});
+         return r;
+       }(),
+       {},
+       {"V: class registered but not in the table; list it as a deliberate extra with its reason"}},
+  };
+  const std::map<std::string, std::string> none;
+  for (const Case& c : cases) {
+    const Allowances allowed{none, none, c.notBuilt};
+    EXPECT_EQ(Compare(c.registered, ParseSurface(table), allowed), c.expected) << c.name;
+  }
+}
+
+// Scripts against the booted framework's own state, the way a game calls it.
+class BootedScripts : public ::testing::Test {
+ protected:
+  std::string Run(const std::string& code) {
+    try {
+      auto results = framework_.State().DoString(code, "@case.lua");
+      if (results.empty() || results.front().IsNil()) return "nil";
+      return results.front().String();
+    } catch (const bridge::LuaError& e) {
+      return "error: " + e.Message();
+    }
+  }
+  // Skips what needs a member the table lists as not built yet.
+  bool Built(const std::string& member) { return kNotBuiltYet.count(member) == 0; }
+
+  corvane_script_api::BootedFramework framework_;
+};
+
+TEST_F(BootedScripts, ClassesWithoutAConstructorSayScriptsCannotConstructThem) {
+  struct Case {
+    const char* code;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"CorvaneFramework.LuaHelper()",
+       "error: case.lua:1: CorvaneFramework.LuaHelper cannot be constructed from scripts"},
+      {"CorvaneFramework.LuaHelper.New()",
+       "error: case.lua:1: CorvaneFramework.LuaHelper cannot be constructed from scripts"},
+      {"CorvaneFramework.LuaBehaviour()",
+       "error: case.lua:1: CorvaneFramework.LuaBehaviour cannot be constructed from scripts"},
+      {"CorvaneFramework.NetworkManager.New()",
+       "error: case.lua:1: CorvaneFramework.NetworkManager cannot be constructed from scripts"},
+      {"SwitchCamera()", "error: case.lua:1: SwitchCamera cannot be constructed from scripts"},
+      // Those marked constructible construct.
+      {"return tostring(CorvaneFramework.AppConst() ~= nil)", "true"},
+      {"return tostring(CorvaneFramework.SocketClient.New() ~= nil)", "true"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.code), c.expected) << c.code;
+}
+
+TEST_F(BootedScripts, LuaHelperOperationsWorkThroughTheClass) {
+  EXPECT_EQ(Run(R"(
+    local H = CorvaneFramework.LuaHelper
+    local go = Engine.SceneObject('Card')
+    local awoken = 0
+    local b = H.AddLuaBehaviour(go, 'card', {'OnAwake'}, {function() awoken = awoken + 1 end})
+    assert(b ~= nil and b.displayName == 'card', 'attached')
+    assert(awoken == 1, 'OnAwake ran ' .. awoken)
+    assert(H.GetLuaBehaviour(go, 'card') == b, 'found again')
+    assert(H.GetLuaBehaviour(go, 'other') == nil, 'no other')
+    local p = H.AddLuaPointerHandler(go, 'btn', function() end)
+    assert(p ~= nil and H.GetLuaPointerHandler(go, 'btn') == p)
+    return 'ok')"),
+            "ok");
+}
+
+TEST_F(BootedScripts, WritingAReadOnlyPropertyRaisesALuaError) {
+  struct Case {
+    const char* code;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"CorvaneFramework.AppConst.ResourcesPath = 'x'",
+       "CorvaneFramework.AppConst.ResourcesPath is read-only"},
+      {"CorvaneFramework.Log.Instance = nil", "CorvaneFramework.Log.Instance is read-only"},
+      {"local b = CorvaneFramework.LuaHelper.AddLuaBehaviour(Engine.SceneObject('o'), 'n', {'OnAwake'}, "
+       "{function() end}) b.DisplayName = 'm'",
+       "CorvaneFramework.LuaBehaviour.DisplayName is read-only"},
+      {"CorvaneFramework.SocketClient().Version = 2", "CorvaneFramework.SocketClient.Version is read-only"},
+      {"CorvaneFramework.HTTPDownLoad('http://127.0.0.1:1/f', 'f', 5, function() end).Status = 1",
+       "CorvaneFramework.HTTPDownLoad.Status is read-only"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.code), std::string("error: case.lua:1: ") + c.expected) << c.code;
+  }
+  // The value did not change.
+  EXPECT_EQ(Run("local A = CorvaneFramework.AppConst pcall(function() A.ResourcesPath = 'x' end) "
+                "return tostring(A.ResourcesPath ~= 'x')"),
+            "true");
+}
+
+TEST_F(BootedScripts, GetScaleXReturnsTheScaleAsItsResult) {
+  if (!Built("CorvaneFramework.LuaHelper.GetScaleX"))
+    GTEST_SKIP() << kNotBuiltYet.at("CorvaneFramework.LuaHelper.GetScaleX");
+  EXPECT_EQ(Run(R"(
+    local go = Engine.SceneObject('Scaled')
+    CorvaneFramework.LuaHelper.SetScale(go, 2.5, 1, 1)
+    local results = {CorvaneFramework.LuaHelper.GetScaleX(go)}
+    assert(#results == 1, 'one result, got ' .. #results)
+    return tostring(results[1]))"),
+            "2.5");
+}
+
+TEST_F(BootedScripts, ComponentsCompareEqualWhenTheSameComponent) {
+  EXPECT_EQ(Run(R"(
+    local H = CorvaneFramework.LuaHelper
+    local go = Engine.SceneObject('Pair')
+    local a = H.AddLuaDragHandler(go, 'a', function() end)
+    local b = H.AddLuaDragHandler(go, 'b', function() end)
+    assert(a == H.GetLuaDragHandler(go, 'a'), 'same component, same value')
+    assert(a ~= b, 'two components differ')
+    assert(go:GetComponent(CorvaneFramework.LuaDragHandler) == a, 'found through the engine')
+    return 'ok')"),
+            "ok");
+}
+
+TEST_F(BootedScripts, ADestroyedComponentIsNullThroughObjectIsNull) {
+  if (!Built("CorvaneFramework.LuaHelper.ObjectIsNull")) {
+    GTEST_SKIP() << kNotBuiltYet.at("CorvaneFramework.LuaHelper.ObjectIsNull");
+  }
+  ASSERT_EQ(Run(R"(
+    local H = CorvaneFramework.LuaHelper
+    gone = H.AddLuaDragHandler(Engine.SceneObject('Gone'), 'a', function() end)
+    assert(not H.ObjectIsNull(gone), 'alive')
+    Engine.Object.Destroy(gone)
+    return 'ok')"),
+            "ok");
+  framework_.Engine().GetLoop().Step(0.016f);
+  EXPECT_EQ(Run(R"(
+    local H = CorvaneFramework.LuaHelper
+    assert(H.ObjectIsNull(gone), 'destroyed equals null')
+    assert(H.ObjectIsNull(nil), 'nil is null')
+    return 'ok')"),
+            "ok");
 }
 
 }  // namespace

@@ -9,11 +9,15 @@
 #include <stdexcept>
 
 #include "engine/core/engine.h"
+#include "framework/core/boot/game_manager.h"
+#include "framework/core/boot/start_up_command.h"
 #include "framework/core/corvane_app_facade.h"
 #include "framework/core/facade.h"
 #include "framework/core/manager_name.h"
+#include "framework/core/noti_const.h"
 #include "framework/io/file_utils.h"
 #include "framework/lua/lua_manager.h"
+#include "framework/update/version.h"
 #include "tools/player/game_scenes.h"
 
 namespace corvane_script_api {
@@ -70,8 +74,16 @@ BootedFramework::BootedFramework() : scratch_(std::make_unique<Scratch>()) {
 }
 
 BootedFramework::~BootedFramework() {
+  using namespace CorvaneFramework;
   engine_.reset();
-  CorvaneFramework::Facade::ClearManagers();
+  // The process-wide framework state put back as a fresh process has it, so another boot can follow.
+  Facade::ClearManagers();
+  FileUtils::ResetState();
+  Version::CLIENT_VERSION.reset();
+  GameManager::initialize = false;
+  StartUpCommand::Register();
+  CorvaneAppFacade::Instance().RegisterCommand(NotiConst::START_UP,
+                                               CommandType::Named(CorvaneAppFacade::StartUpCommandTypeName));
 }
 
 std::vector<bridge::ClassSurface> BootAndListSurface() {
