@@ -13,6 +13,7 @@
 #include "framework/network/web/web_image_bindings.h"
 #include "framework/resource/resource_bindings.h"
 #include "framework/ui/input_helpers_bindings.h"
+#include "framework/ui/ui_bindings.h"
 #include "framework/update/update_bindings.h"
 
 namespace CorvaneFramework {
@@ -58,6 +59,7 @@ void RegisterScriptBindings(bridge::Binder& binder) {
       {"framework/network/web", &RegisterWebBindings},
       {"framework/ui", &RegisterUiWidgetBindings},
       {"framework/network/web", &RegisterWebImageBindings},
+      {"framework/ui", &RegisterUiBindings},
   };
   for (const auto& room : own) {
     binder.SetSource(room.source);
