@@ -91,6 +91,27 @@ void PushSharedEq(lua_State* L) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// A class nested in another ("A.Outer.Inner") registered before its outer class left a plain namespace
+// table where the outer class goes: its entries move into the class table (namespace table at -2, class
+// table on top), so the nested class stays reachable.
+void CarryNestedClasses(lua_State* L, const std::string& last) {
+  lua_pushlstring(L, last.data(), last.size());
+  lua_rawget(L, -3);
+  if (lua_istable(L, -1)) {
+    if (lua_getmetatable(L, -1)) {
+      lua_pop(L, 2);  // a class table already: registered again, nothing nested to carry
+      return;
+    }
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);
+      lua_rawset(L, -5);
+    }
+  }
+  lua_pop(L, 1);
+}
+
 ClassRecord* CreateRecord(lua_State* L, ClassInfo* cls, std::string_view fullName, bool isStatic) {
   StateBindings& bindings = BindingsOf(L);
   auto owned = std::make_unique<ClassRecord>();
@@ -110,6 +131,7 @@ ClassRecord* CreateRecord(lua_State* L, ClassInfo* cls, std::string_view fullNam
   const std::string last = PushNamespace(L, fullName);
   // The class table and its metatable.
   lua_newtable(L);
+  CarryNestedClasses(L, last);
   lua_newtable(L);
   PushMetaFunction(L, "__index", ClassIndex, record, record->staticsRef);
   PushMetaFunction(L, "__newindex", ClassNewIndex, record, record->staticsRef);
