@@ -97,9 +97,10 @@ std::string RenderMarkdown(const std::vector<bridge::ClassSurface>& classes) {
       << "What game scripts can reach, listed from the classes the framework registers with its Lua state\n"
       << "at boot, in registration order. Generated: do not edit by hand; regenerate with\n"
       << "`./build/tools/script_api/corvane-script-api --output docs/script-api.md`.\n\n"
-      << "The engine's own types (`Engine.*`) are the platform's and are not listed. Members inherited from\n"
-      << "an engine base (such as `enabled`, `transform`, `sceneObject` on components) are summed up by the\n"
-      << "base's name.\n";
+      << "The engine's own types (`Engine.*`) are the platform's and are not listed, nor are the members a\n"
+      << "class inherits from them (such as `enabled`, `transform`, `sceneObject` on components): its bases\n"
+      << "line names them. Functions and static properties are reached on the class table (`T.name`), methods\n"
+      << "and other properties on objects (`obj:name()`, `obj.name`).\n";
   for (const bridge::ClassSurface& cls : classes) {
     if (IsEngineClass(cls.name)) continue;
     out << "\n## " << cls.name << "\n\n";
