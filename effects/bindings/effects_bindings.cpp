@@ -111,7 +111,7 @@ void RegisterEffectsBindings(bridge::Binder& binder) {
 }
 
 void RegisterEffects() {
-  CorvaneFramework::AddScriptBindings(&RegisterEffectsBindings);
+  CorvaneFramework::AddScriptBindings(&RegisterEffectsBindings, "effects");
   auto& factory = engine::assets::ComponentFactory::Shared();
   factory.Register<CameraScale>("CameraScale", [](CameraScale& c, const engine::assets::ComponentSettings& s) {
     c.SIZEMAX = s.Float("SIZEMAX", c.SIZEMAX);
