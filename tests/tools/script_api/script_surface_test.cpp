@@ -290,14 +290,8 @@ const std::map<std::string, std::string> kDeliberateDifferences = {
 // Promised but not on this branch yet, each with the reason. The test fails when one of them is
 // registered after all, so an entry must go as soon as what it names lands.
 const std::map<std::string, std::string> kNotBuiltYet = {
-    // The capture component's attach operation comes with the capture component.
-    {"CorvaneFramework.LuaHelper.AddCaptureImage", "screen capture, being built"},
     // Widgets being built on other branches.
     {"LinkImageText", "hyperlink and inline-image text, being built"},
-    {"CorvaneFramework.CaptureImage", "screen capture, being built"},
-    {"DimCaptureImage", "blurred screen capture, being built"},
-    {"DrawPolygon", "drawn polygons, being built"},
-    {"UISkewImage", "skewed UI image, being built"},
 };
 
 // Engine types and what every engine object or component carries are the platform's.
