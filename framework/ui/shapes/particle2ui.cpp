@@ -60,6 +60,7 @@ void Particle2UI::OnCreate() {
     return;
   }
   system_ = engine::Handle<engine::ParticleSystem>(system);
+  system->Main().scalingMode = engine::ParticleScaling::kLocal;
   if (particles_.empty())
     particles_.assign(static_cast<std::size_t>(std::max(0, system->Main().maxParticles)), {});
 }
@@ -79,6 +80,7 @@ void Particle2UI::SetReader(Reader reader, int maxParticles, bool localSpace) {
 
 void Particle2UI::SetSheet(const UiParticleSheet& sheet) {
   sheet_ = sheet;
+  sheetSet_ = true;
   SetDirty();
 }
 
@@ -103,18 +105,46 @@ UiParticleUv Particle2UI::BaseUv() const {
   return {r.x / w, 1 - (r.y + r.height) / h, (r.x + r.width) / w, 1 - r.y / h};
 }
 
+int Particle2UI::ReadSystem(engine::ParticleSystem& system) {
+  const std::span<const engine::Particle> live = system.Particles();
+  const std::size_t n = std::min(live.size(), particles_.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const engine::Particle& p = live[i];
+    particles_[i] = UiParticle{p.position, p.color, p.size, p.rotation, p.remainingLifetime, p.startLifetime};
+  }
+  return static_cast<int>(n);
+}
+
+UiParticleSheet Particle2UI::SystemSheet(const engine::ParticleSystem& system) const {
+  if (sheetSet_) return sheet_;
+  const engine::ParticleTextureSheetModule& m = system.TextureSheet();
+  using A = engine::ParticleTextureSheetModule::Animation;
+  return {m.enabled, m.tilesX, m.tilesY,
+          m.animation == A::kSingleRow ? UiParticleSheet::Animation::kSingleRow
+                                       : UiParticleSheet::Animation::kWholeSheet,
+          m.rowIndex, m.cycleCount};
+}
+
 void Particle2UI::Populate(engine::Mesh& mesh, const engine::Rect&) {
-  if (!Owner().IsActiveInHierarchy() || !reader_ || particles_.empty()) return;
-  const int n =
-      std::clamp(reader_(std::span<UiParticle>(particles_)), 0, static_cast<int>(particles_.size()));
+  if (!Owner().IsActiveInHierarchy()) return;
+  engine::ParticleSystem* system = reader_ ? nullptr : system_.Get();
+  if (!reader_ && !system) return;
+  // The system's maximum may be set after the element was made; the buffer follows it.
+  if (system && particles_.size() != static_cast<std::size_t>(std::max(0, system->Main().maxParticles)))
+    particles_.assign(static_cast<std::size_t>(std::max(0, system->Main().maxParticles)), {});
+  if (particles_.empty()) return;
+  const int n = std::clamp(system ? ReadSystem(*system) : reader_(std::span<UiParticle>(particles_)), 0,
+                           static_cast<int>(particles_.size()));
   if (n <= 0) return;
+  const bool localSpace = system ? system->Main().simulationSpace == engine::ParticleSpace::kLocal : localSpace_;
+  const UiParticleSheet sheet = system ? SystemSheet(*system) : sheet_;
   const engine::Transform& own = Owner().GetTransform();
   const float scale = shapeScaling_ ? canvasScale_ : 1;
   const auto toLocal = [&](engine::Vector3 p) {
-    if (!localSpace_) p = own.InverseTransformPoint(p);
+    if (!localSpace) p = own.InverseTransformPoint(p);
     return engine::Vector3{p.x / scale, p.y / scale, p.z};
   };
   mesh.Reserve(4 * n, 6 * n);
-  AddParticleQuads(mesh, std::span<const UiParticle>(particles_.data(), static_cast<std::size_t>(n)), sheet_,
+  AddParticleQuads(mesh, std::span<const UiParticle>(particles_.data(), static_cast<std::size_t>(n)), sheet,
                    BaseUv(), toLocal);
 }

@@ -1,9 +1,10 @@
 // Live particles drawn as UI quads, so a particle effect sits between UI elements and takes part in their
 // ordering and clipping: one quad per particle with its colour, size, rotation and sprite-sheet frame.
 //
-// The particles come through a reader the particle system's owner installs (it fills the element's one
-// buffer and returns the live count); the element keeps the buffer at the system's maximum, so a burst of
-// any size is bounded by it. The mesh is rebuilt every frame, after the element moved its system on.
+// The particles are read from the particle system on the same scene object, or through a reader installed
+// in its place (it fills the element's one buffer and returns the live count); the element keeps the
+// buffer at the system's maximum, so a burst of any size is bounded by it. The mesh is rebuilt every
+// frame, after the element moved its system on.
 #pragma once
 
 #include <functional>
@@ -62,9 +63,10 @@ class Particle2UI : public engine::Graphic {
   Particle2UI(const Particle2UI& other)
       : Graphic(other), particleTexture(other.particleTexture), particleSprite(other.particleSprite) {}
 
-  // The source of the particles, the system's maximum count, and whether it simulates in local space
-  // (positions then need no conversion from world space).
+  // Replaces the system as the source of the particles, with the maximum count and whether they are in
+  // local space (positions then need no conversion from world space).
   void SetReader(Reader reader, int maxParticles, bool localSpace);
+  // Replaces the system's sprite-sheet module.
   void SetSheet(const UiParticleSheet& sheet);
   // When the system scales by its shape, positions are divided by the canvas scale (0 or less reads as 1).
   void SetShapeScaling(bool on, float canvasScale);
@@ -87,6 +89,8 @@ class Particle2UI : public engine::Graphic {
 
  private:
   UiParticleUv BaseUv() const;
+  int ReadSystem(engine::ParticleSystem& system);
+  UiParticleSheet SystemSheet(const engine::ParticleSystem& system) const;
 
   engine::Handle<engine::ParticleSystem> system_;
   Reader reader_;
@@ -94,5 +98,6 @@ class Particle2UI : public engine::Graphic {
   bool shapeScaling_ = false;
   float canvasScale_ = 1;
   UiParticleSheet sheet_;
+  bool sheetSet_ = false;
   std::vector<UiParticle> particles_;
 };
