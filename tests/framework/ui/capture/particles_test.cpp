@@ -142,5 +142,46 @@ TEST_F(Particle2UITest, WorldParticlesAreSeenFromTheElementAndShapeScalingDivide
   }
 }
 
+TEST_F(Particle2UITest, ABurstOfTheSystemShowsAsOneQuadPerParticleUntilItsLifetimeEnds) {
+  for (const engine::ParticleSpace space : {engine::ParticleSpace::kLocal, engine::ParticleSpace::kWorld}) {
+    SCOPED_TRACE(static_cast<int>(space));
+    engine::LayoutRect* rect = MakeBox("Fx", nullptr, {100, 200}, {10, 10});
+    auto* system = rect->Owner().AddComponent<engine::ParticleSystem>();
+    system->Main().simulationSpace = space;
+    system->Main().loop = false;
+    system->Main().startLifetime = engine::MinMaxCurve(8 * kDt + kDt / 2);
+    system->Main().startSpeed = engine::MinMaxCurve(3, 12);
+    system->Main().startSize = engine::MinMaxCurve(2);
+    system->Main().maxParticles = 50;
+    system->Emission().rateOverTime = engine::MinMaxCurve(0);
+    system->Emission().bursts = {{kDt, 6}};
+    system->TextureSheet().enabled = true;
+    system->TextureSheet().tilesX = 2;
+    auto* ui = rect->Owner().AddComponent<Particle2UI>();
+    EXPECT_EQ(ui->BufferSize(), 50u);
+    Frame(3);
+    ASSERT_EQ(system->ParticleCount(), 6);
+    const engine::Mesh& mesh = ui->GetMesh();
+    ASSERT_EQ(mesh.VertexCount(), 24);
+    const engine::Transform& own = rect->Owner().GetTransform();
+    for (int i = 0; i < 6; ++i) {
+      const engine::Particle& p = system->Particles()[static_cast<std::size_t>(i)];
+      const Vector3 want = space == engine::ParticleSpace::kLocal ? p.position : own.InverseTransformPoint(p.position);
+      // The quad is a square of the particle's size around its position.
+      ExpectNear(mesh.Vertex(4 * i).position, want - Vector3{1, 1, 0}, "first corner");
+      ExpectNear(mesh.Vertex(4 * i + 2).position, want + Vector3{1, 1, 0}, "third corner");
+      // The sheet module of the system is read: early in the life, the left half of two tiles.
+      EXPECT_FLOAT_EQ(mesh.Vertex(4 * i + 2).uv.x, 0.5f);
+    }
+    // The particles moved apart from where they were born.
+    EXPECT_NE(mesh.Vertex(0).position, mesh.Vertex(4).position);
+    Frame(8);
+    EXPECT_EQ(system->ParticleCount(), 0);
+    EXPECT_EQ(ui->GetMesh().VertexCount(), 0);
+    engine::Object::DestroyImmediate(&rect->Owner());
+    Frame();
+  }
+}
+
 }  // namespace
 }  // namespace CorvaneFramework::testing
