@@ -53,6 +53,8 @@ class Material : public Object, public std::enable_shared_from_this<Material> {
   }
   // Null when unset or when the texture was destroyed.
   Texture* GetTexture(const std::string& name) const;
+  // The same texture, shared, for holders that keep it.
+  std::shared_ptr<Texture> GetSharedTexture(const std::string& name) const;
   void SetTextureScale(const std::string& name, Vector2 scale) { textures_[name].scale = scale; }
   Vector2 GetTextureScale(const std::string& name) const { return Read(textures_, name, TextureSlot{}).scale; }
   void SetTextureOffset(const std::string& name, Vector2 offset) { textures_[name].offset = offset; }

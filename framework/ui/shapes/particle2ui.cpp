@@ -5,6 +5,11 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/particle_renderer.h"
+
+namespace {
+constexpr const char* kHiddenShader = "UI/Particles/Hidden";
+}  // namespace
 
 UiParticleUv ParticleFrameUv(const UiParticle& p, const UiParticleSheet& sheet, const UiParticleUv& uv) {
   if (!sheet.enabled) return uv;
@@ -61,6 +66,13 @@ void Particle2UI::OnCreate() {
   }
   system_ = engine::Handle<engine::ParticleSystem>(system);
   system->Main().scalingMode = engine::ParticleScaling::kLocal;
+  // The element draws the particles, so the system's own renderer is given a material that shows
+  // nothing; the texture it showed becomes the particles' texture.
+  auto* renderer = Owner().GetComponent<engine::ParticleRenderer>();
+  if (!renderer) renderer = Owner().AddComponent<engine::ParticleRenderer>();
+  if (const auto& material = renderer->GetMaterial())
+    if (auto texture = material->GetSharedTexture(engine::Material::kMainTexture)) particleTexture = texture;
+  renderer->SetMaterial(engine::Material::Create(kHiddenShader));
   if (particles_.empty())
     particles_.assign(static_cast<std::size_t>(std::max(0, system->Main().maxParticles)), {});
 }

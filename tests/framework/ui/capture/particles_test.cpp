@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/fx/particle_system.h"
+#include "engine/render/particle_renderer.h"
 #include "engine/ui/graphics/canvas_drawing.h"
 #include "framework/ui/shapes/particle2ui.h"
 #include "tests/framework/ui/capture/capture_fixture.h"
@@ -180,6 +181,30 @@ TEST_F(Particle2UITest, ABurstOfTheSystemShowsAsOneQuadPerParticleUntilItsLifeti
     EXPECT_EQ(ui->GetMesh().VertexCount(), 0);
     engine::Object::DestroyImmediate(&rect->Owner());
     Frame();
+  }
+}
+
+TEST_F(Particle2UITest, TheElementTakesTheRenderersTextureAndHidesTheRenderer) {
+  auto texture = std::make_shared<engine::Texture>(4, 4);
+  struct Case {
+    bool renderer, textured;
+  } cases[] = {{false, false}, {true, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.renderer << c.textured);
+    engine::LayoutRect* rect = MakeBox("Fx", nullptr, {100, 200}, {10, 10});
+    rect->Owner().AddComponent<engine::ParticleSystem>();
+    if (c.renderer) {
+      auto material = engine::Material::Create("Particles/Additive");
+      if (c.textured) material->SetTexture(engine::Material::kMainTexture, texture);
+      rect->Owner().AddComponent<engine::ParticleRenderer>()->SetMaterial(material);
+    }
+    auto* ui = rect->Owner().AddComponent<Particle2UI>();
+    auto* renderer = rect->Owner().GetComponent<engine::ParticleRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->GetMaterial(), nullptr);
+    EXPECT_EQ(renderer->GetMaterial()->ShaderName(), "UI/Particles/Hidden");
+    EXPECT_EQ(ui->MainTexture(), c.textured ? texture.get() : nullptr);
+    engine::Object::DestroyImmediate(&rect->Owner());
   }
 }
 
