@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/fx/particle_system.h"
 #include "engine/render/mesh.h"
 #include "framework/ui/shapes/particle2ui.h"
 
@@ -48,6 +49,22 @@ void BM_ParticleMeshStill(benchmark::State& state) {
   Run(state, false, false);
 }
 BENCHMARK(BM_ParticleMeshStill);
+
+// The particle system itself moved on by one 60 Hz frame while it holds about 1,000 live particles
+// (a steady 1,000 a second living one second): ageing, compacting and emitting in its flat buffer.
+void BM_ParticleSystemFrame(benchmark::State& state) {
+  engine::ParticleSystem system;
+  system.Main().startLifetime = engine::MinMaxCurve(0.5f, 1.5f);
+  system.Main().startSpeed = engine::MinMaxCurve(1, 9);
+  system.Emission().rateOverTime = engine::MinMaxCurve(1000);
+  system.Simulate(2);
+  for (auto _ : state) {
+    system.Simulate(1.0f / 60, false);
+    benchmark::DoNotOptimize(system.Particles().data());
+  }
+  state.SetItemsProcessed(state.iterations() * system.ParticleCount());
+}
+BENCHMARK(BM_ParticleSystemFrame);
 
 }  // namespace
 
