@@ -12,6 +12,7 @@
 #include "framework/network/web/web_image_bindings.h"
 #include "framework/resource/resource_bindings.h"
 #include "framework/ui/input_helpers_bindings.h"
+#include "framework/ui/text_widgets_bindings.h"
 #include "framework/update/update_bindings.h"
 
 namespace CorvaneFramework {
@@ -43,6 +44,7 @@ void RegisterScriptBindings(bridge::Binder& binder) {
   RegisterUpdateBindings(binder);
   RegisterWebBindings(binder);
   RegisterUiWidgetBindings(binder);
+  RegisterTextWidgetBindings(binder);
   RegisterWebImageBindings(binder);
   // A copy: a registration that adds another must not invalidate this walk.
   const std::vector<ScriptBindings> added = Added();

@@ -1,0 +1,417 @@
+#include "framework/ui/link_image_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/console.h"
+#include "engine/core/engine.h"
+#include "engine/core/loop.h"
+#include "engine/text/text_markup.h"
+#include "engine/text/utf8.h"
+#include "engine/ui/layout/layout_rect.h"
+#include "engine/ui/pointer_event_data.h"
+#include "framework/ui/lua_calls.h"
+#include "framework/ui/text_parser.h"
+
+namespace CorvaneFramework {
+
+bridge::LuaFunction LinkImageText::funLoadSprite;
+
+namespace {
+
+bool IsBlank(char32_t c) { return c == U' ' || c == U'\n' || c == U'\t'; }
+
+int CodePointCount(std::string_view s) {
+  int n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// Bytes of the first `n` code points of `s`.
+std::size_t PrefixBytes(std::string_view s, int n) {
+  std::size_t pos = 0;
+  for (int i = 0; i < n && pos < s.size(); ++i) engine::text::DecodeNext(s, pos);
+  return pos;
+}
+
+std::size_t NextCodePoint(std::string_view s, std::size_t pos) {
+  if (pos >= s.size()) return pos + 1;
+  engine::text::DecodeNext(s, pos);
+  return pos;
+}
+
+// A speed or pause: what is not a finite, non-negative number waits nothing.
+float Seconds(float s) { return std::isfinite(s) && s > 0 ? s : 0; }
+
+// The three characters after the "{" at `at`, as seconds.
+float PauseMarker(std::string_view text, std::size_t at) {
+  const std::string_view digits = text.substr(at + 1, 3);
+  float value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.size() < 3 || ec != std::errc() || end != digits.data() + digits.size()) {
+    throw std::invalid_argument("DOText: pause marker '" + std::string(text.substr(at, 4)) +
+                                "' needs three characters of a number after '{'");
+  }
+  return Seconds(value);
+}
+
+// The tag pair at text[i] == '<': the end of the opening tag and of the closing tag; false when the markup
+// is broken there.
+bool PairAt(std::string_view text, std::size_t i, std::size_t& openEnd, std::size_t& closeStart,
+            std::size_t& closeEnd) {
+  const std::size_t gt = text.find('>', i);
+  if (gt == std::string_view::npos) return false;
+  openEnd = gt + 1;
+  closeStart = text.find('<', openEnd);
+  if (closeStart == std::string_view::npos) return false;
+  const std::size_t gt2 = text.find('>', closeStart);
+  if (gt2 == std::string_view::npos) return false;
+  closeEnd = gt2 + 1;
+  return true;
+}
+
+// Walks the reveal without showing anything, so a bad pause marker is refused before a reveal starts.
+void CheckPauseMarkers(std::string_view text) {
+  bool literal = false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!literal && text[i] == '<') {
+      std::size_t openEnd = 0, closeStart = 0, closeEnd = 0;
+      const std::size_t gt = text.find('>', i);
+      if (gt != std::string_view::npos && text.substr(i, gt + 1 - i).find("quad") != std::string_view::npos) {
+        i = gt + 1;
+        continue;
+      }
+      if (PairAt(text, i, openEnd, closeStart, closeEnd)) {
+        i = closeEnd;
+        continue;
+      }
+      literal = true;
+    }
+    if (text[i] == '{') {
+      PauseMarker(text, i);
+      i = NextCodePoint(text, i + 4);
+      continue;
+    }
+    i = NextCodePoint(text, i);
+  }
+}
+
+}  // namespace
+
+LinkImageText::LinkImageText() { SetTagged(true); }
+
+LinkImageText::LinkImageText(const LinkImageText& other)
+    : engine::Text(other),
+      onHrefClick(other.onHrefClick),
+      imageOffset(other.imageOffset),
+      resGroup(other.resGroup),
+      doTextSpeed(other.doTextSpeed) {}
+
+int LinkImageText::GetBSNum(std::string_view s) {
+  return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t'; }));
+}
+
+int LinkImageText::GetHTMLLen(std::string_view s) {
+  int total = 0;
+  for (std::size_t i = s.find('<'); i != std::string_view::npos; i = s.find('<', i)) {
+    const std::size_t gt = s.find('>', i + 1);
+    if (gt == std::string_view::npos) break;
+    if (gt == i + 1) {  // "<>" has nothing inside
+      i = gt;
+      continue;
+    }
+    total += CodePointCount(s.substr(i, gt + 1 - i));
+    i = gt + 1;
+  }
+  return total;
+}
+
+std::string LinkImageText::GetOutputText(std::string_view text) {
+  m_HrefInfos.clear();
+  std::string out;
+  int drawn = 0;  // vertex-producing characters so far
+  auto append = [&](std::string_view piece) {
+    std::vector<engine::text::TextItem> items;
+    engine::text::SplitText(piece, IsTagged(), FontSize(), Style(), GetColor(), items);
+    for (const auto& item : items) {
+      drawn += item.kind == engine::text::TextItem::Kind::Placeholder || !IsBlank(item.codePoint);
+    }
+    out += piece;
+  };
+  static constexpr std::string_view kOpen = "<a href=";
+  std::size_t pos = 0, from = 0;
+  while ((pos = text.find(kOpen, pos)) != std::string_view::npos) {
+    std::size_t nameEnd = pos + kOpen.size();
+    while (nameEnd < text.size() && text[nameEnd] != '>' && !std::isspace(static_cast<unsigned char>(text[nameEnd]))) {
+      ++nameEnd;
+    }
+    const std::size_t close = nameEnd < text.size() && text[nameEnd] == '>' && nameEnd > pos + kOpen.size()
+                                  ? text.find("</a>", nameEnd + 1)
+                                  : std::string_view::npos;
+    if (close == std::string_view::npos) {
+      pos += 1;
+      continue;
+    }
+    append(text.substr(from, pos - from));
+    HrefInfo info;
+    info.name = std::string(text.substr(pos + kOpen.size(), nameEnd - pos - kOpen.size()));
+    info.startIndex = 4 * drawn;
+    append(text.substr(nameEnd + 1, close - nameEnd - 1));
+    info.endIndex = 4 * drawn - 1;
+    m_HrefInfos.push_back(std::move(info));
+    pos = from = close + 4;
+  }
+  out += text.substr(from);
+  return out;
+}
+
+void LinkImageText::Show(const std::string& text) { SetText(GetOutputText(text)); }
+
+void LinkImageText::UpdateText(const std::string& text) {
+  Show(SanitizeUtf8(text));
+  SetDirty();
+}
+
+void LinkImageText::ResetReveal() {
+  Show("");
+  currShowIndex = 0;
+  currShowSubTextIndex = 0;
+  currShowText.clear();
+  literal_ = false;
+  malformedLogged_ = false;
+  SetDirty();
+}
+
+void LinkImageText::DOText(const std::string& msg, float speed, const bridge::LuaFunction& done) {
+  const std::string target = SanitizeUtf8(msg);
+  CheckPauseMarkers(target);
+  doTextSpeed = Seconds(speed);
+  completeAction = done;
+  ResetReveal();
+  targetShowText = target;
+  isDOTextComplete = false;
+  revealing_ = true;
+  waited_ = 0;
+  markerWait_ = -1;
+}
+
+void LinkImageText::UpdateTextWithInter(const std::string& text) {
+  const std::string target = SanitizeUtf8(text);
+  CheckPauseMarkers(target);
+  revealing_ = false;
+  ResetReveal();
+  Show(target);
+  targetShowText = target;
+  while (currShowIndex <= targetShowText.size()) {
+    float wait = 0;
+    if (Step(&wait)) currShowIndex = NextCodePoint(targetShowText, currShowIndex);
+  }
+  Show(currShowText);
+}
+
+void LinkImageText::Complete(bool isCallAction) {
+  Show(targetShowText);
+  Finish(isCallAction);
+}
+
+void LinkImageText::Finish(bool callAction) {
+  isDOTextComplete = true;
+  revealing_ = false;  // a waiting step would otherwise overwrite the finished text
+  SetDirty();
+  if (callAction) ui::CallIfSet(completeAction);
+}
+
+void LinkImageText::ReportMalformed() {
+  if (!malformedLogged_) GetEngine().GetConsole().Log("富文本不合法 " + targetShowText);
+  malformedLogged_ = true;
+  literal_ = true;
+}
+
+bool LinkImageText::Step(float* wait) {
+  const std::string& t = targetShowText;
+  const std::size_t i = currShowIndex;
+  if (!literal_ && i < t.size() && t[i] == '<') {
+    const std::size_t gt = t.find('>', i);
+    if (gt != std::string::npos &&
+        std::string_view(t).substr(i, gt + 1 - i).find("quad") != std::string_view::npos) {
+      currShowText.append(t, i, gt + 1 - i);
+      currShowIndex = gt + 1;
+      Show(currShowText);
+      return false;
+    }
+    std::size_t openEnd = 0, closeStart = 0, closeEnd = 0;
+    if (PairAt(t, i, openEnd, closeStart, closeEnd)) {
+      const std::string_view inner = std::string_view(t).substr(openEnd, closeStart - openEnd);
+      if (currShowSubTextIndex < CodePointCount(inner)) {
+        Show(currShowText + t.substr(i, openEnd - i) +
+             std::string(inner.substr(0, PrefixBytes(inner, currShowSubTextIndex + 1))) +
+             t.substr(closeStart, closeEnd - closeStart));
+        ++currShowSubTextIndex;
+      } else {
+        currShowText.append(t, i, closeEnd - i);
+        currShowIndex = closeEnd;
+        currShowSubTextIndex = 0;
+      }
+      return false;
+    }
+    ReportMalformed();
+  }
+  if (i < t.size()) {
+    if (t[i] == '{') {
+      *wait = PauseMarker(t, i);
+      currShowIndex = i + 4;
+      return true;
+    }
+    const std::size_t next = NextCodePoint(t, i);
+    currShowText.append(t, i, next - i);
+    currShowIndex = next;
+    Show(currShowText);
+    return false;
+  }
+  currShowIndex = i + 1;
+  return false;
+}
+
+void LinkImageText::AfterStep() {
+  SetDirty();
+  if (currShowIndex > targetShowText.size()) Finish(true);
+}
+
+void LinkImageText::OnUpdate() {
+  if (!revealing_) return;
+  waited_ += GetEngine().GetTime().Delta();
+  if (markerWait_ >= 0) {
+    if (waited_ < markerWait_) return;
+    waited_ = 0;
+    markerWait_ = -1;
+    currShowIndex = NextCodePoint(targetShowText, currShowIndex);
+    AfterStep();
+    return;
+  }
+  if (waited_ < doTextSpeed) return;
+  waited_ = 0;
+  if (isPause) return;
+  float wait = 0;
+  if (Step(&wait)) {
+    markerWait_ = wait;
+    return;
+  }
+  AfterStep();
+}
+
+void LinkImageText::OnDestroy() {
+  revealing_ = false;
+  ui::Release(completeAction);
+  ui::Release(LinkClickFunc);
+  onHrefClick.RemoveAllListeners();
+}
+
+void LinkImageText::AddUnderline(engine::Mesh& mesh, const engine::Mesh& glyph, engine::Vector2 start,
+                                 engine::Vector2 end, engine::Color color) const {
+  if (glyph.VertexCount() < 4) return;
+  // The glyph's corners by place, whatever order the text generator wrote them in.
+  float minX = glyph.Vertex(0).position.x, maxX = minX, minY = glyph.Vertex(0).position.y, maxY = minY;
+  for (int v = 1; v < 4; ++v) {
+    minX = std::min(minX, glyph.Vertex(v).position.x);
+    maxX = std::max(maxX, glyph.Vertex(v).position.x);
+    minY = std::min(minY, glyph.Vertex(v).position.y);
+    maxY = std::max(maxY, glyph.Vertex(v).position.y);
+  }
+  auto corner = [&](bool right, bool top) {
+    for (int v = 0; v < 4; ++v) {
+      const auto& p = glyph.Vertex(v).position;
+      if ((p.x == maxX) == right && (p.y == maxY) == top) return glyph.Vertex(v);
+    }
+    return glyph.Vertex(0);
+  };
+  const std::array<engine::MeshVertex, 4> uv{corner(false, false), corner(true, false), corner(true, true),
+                                             corner(false, true)};
+  const float glyphWidth = maxX - minX;
+  if (!(glyphWidth > 0)) return;  // a step of nothing would never get to the end
+  const float step = glyphWidth * 0.75f;
+  const float h = FontSize() * 0.2f;
+  float remaining = end.x - start.x;
+  auto quad = [&](float width) {
+    const engine::Vector2 at[4] = {start, {start.x + width, start.y}, {start.x + width, start.y + h}, {start.x, start.y + h}};
+    std::array<engine::MeshVertex, 4> corners = uv;
+    for (int k = 0; k < 4; ++k) {
+      corners[k].position = {at[k].x, at[k].y, 0};
+      corners[k].color = color;
+    }
+    mesh.AddQuad(corners);
+  };
+  while (remaining > step) {
+    quad(glyphWidth);
+    start.x += step;
+    remaining -= step;
+  }
+  quad(remaining);
+}
+
+void LinkImageText::Populate(engine::Mesh& mesh, const engine::Rect& rect) {
+  engine::Text::Populate(mesh, rect);
+  engine::Mesh glyph;
+  BuildMeshOf("_", rect, glyph);
+  const int count = mesh.VertexCount();
+  for (HrefInfo& link : m_HrefInfos) {
+    link.boxes.clear();
+    if (link.startIndex >= count) continue;
+    link.textColor = mesh.Vertex(link.startIndex).color;
+    engine::Vector2 lo{mesh.Vertex(link.startIndex).position.x, mesh.Vertex(link.startIndex).position.y}, hi = lo;
+    for (int i = link.startIndex; i <= link.endIndex && i < count; ++i) {
+      const engine::Vector2 p{mesh.Vertex(i).position.x, mesh.Vertex(i).position.y};
+      if (p.x < lo.x) {  // the link went on at the start of a new line
+        link.boxes.push_back({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
+        lo = hi = p;
+        continue;
+      }
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    link.boxes.push_back({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
+  }
+  // Underlines are added after every box is measured, so their quads never count as link glyphs.
+  for (const HrefInfo& link : m_HrefInfos) {
+    for (const engine::Rect& box : link.boxes) {
+      AddUnderline(mesh, glyph, {box.x, box.y - 3}, {box.x + box.width, box.y - 3}, link.textColor);
+    }
+  }
+}
+
+std::string LinkImageText::GetClickTextName(const engine::PointerEventData& data) const {
+  const engine::LayoutRect* r = OwnRect();
+  if (!r) return "";
+  const auto local = r->ScreenToLocal(data.position);
+  if (!local) return "";
+  std::string name;
+  for (const HrefInfo& link : m_HrefInfos) {
+    for (const engine::Rect& box : link.boxes) {
+      if (box.Contains(*local)) name = link.name;
+    }
+  }
+  return name;
+}
+
+void LinkImageText::OnPointerClick(engine::PointerEventData& data) {
+  const engine::LayoutRect* r = OwnRect();
+  if (!r) return;
+  const auto local = r->ScreenToLocal(data.position);
+  if (!local) return;
+  for (const HrefInfo& link : m_HrefInfos) {
+    for (const engine::Rect& box : link.boxes) {
+      if (!box.Contains(*local)) continue;
+      const std::string name = link.name;  // the listeners may change the text
+      onHrefClick.Raise(name);
+      if (LinkClickFunc.IsAlive()) {
+        const bridge::LuaFunction keep = LinkClickFunc;
+        keep.Call(name);
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace CorvaneFramework
