@@ -101,7 +101,9 @@ void CheckPauseMarkers(std::string_view text) {
 
 }  // namespace
 
-LinkImageText::LinkImageText() { SetTagged(true); }
+LinkImageText::LinkImageText() = default;
+
+void LinkImageText::OnCreate() { SetTagged(true); }
 
 LinkImageText::LinkImageText(const LinkImageText& other)
     : engine::Text(other),
@@ -168,7 +170,10 @@ std::string LinkImageText::GetOutputText(std::string_view text) {
   return out;
 }
 
-void LinkImageText::Show(const std::string& text) { SetText(GetOutputText(text)); }
+void LinkImageText::Show(const std::string& text) {
+  if (!IsTagged()) SetTagged(true);  // links, colours and quads are tags: this text is always tagged
+  SetText(GetOutputText(text));
+}
 
 void LinkImageText::UpdateText(const std::string& text) {
   Show(SanitizeUtf8(text));

@@ -63,6 +63,7 @@ class LinkImageText : public engine::Text, public engine::PointerClickHandler {
 
  protected:
   void Populate(engine::Mesh& mesh, const engine::Rect& rect) override;
+  void OnCreate() override;
   void OnUpdate() override;
   void OnDestroy() override;
   std::unique_ptr<engine::Component> Clone() const override { return CloneAs<LinkImageText>(); }
