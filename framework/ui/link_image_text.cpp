@@ -13,6 +13,12 @@
 #include "engine/text/utf8.h"
 #include "engine/ui/layout/layout_rect.h"
 #include "engine/ui/pointer_event_data.h"
+#include "engine/assets/bundles/asset_types.h"
+#include "engine/core/scene_object.h"
+#include "engine/render/material.h"
+#include "framework/core/corvane_app_facade.h"
+#include "framework/core/manager_name.h"
+#include "framework/resource/resource_manager.h"
 #include "framework/ui/lua_calls.h"
 #include "framework/ui/text_parser.h"
 
@@ -99,9 +105,186 @@ void CheckPauseMarkers(std::string_view text) {
   }
 }
 
+// \d*\.?\d+%? at text[pos]: its end, or npos.
+std::size_t Number(std::string_view text, std::size_t pos) {
+  auto digits = [&](std::size_t at) {
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at;
+  };
+  std::size_t end = digits(pos);
+  if (end < text.size() && text[end] == '.') {
+    const std::size_t frac = digits(end + 1);
+    if (frac == end + 1) return std::string_view::npos;
+    end = frac;
+  } else if (end == pos) {
+    return std::string_view::npos;
+  }
+  if (end < text.size() && text[end] == '%') ++end;
+  return end;
+}
+
+std::size_t Digits(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+  return pos;
+}
+
+struct QuadTag {
+  std::size_t begin = 0, end = 0;
+  std::string name, size, width;
+  int frameCount = 0, col = 0, row = 0;
+};
+
+// The rest of a quad tag after its name, from " size=" at `at`; false when it does not follow.
+bool QuadRest(std::string_view t, std::size_t at, QuadTag& q) {
+  auto literal = [&](std::string_view lit) {
+    if (t.substr(at, lit.size()) != lit) return false;
+    at += lit.size();
+    return true;
+  };
+  auto number = [&](std::string& out) {
+    const std::size_t end = Number(t, at);
+    if (end == std::string_view::npos) return false;
+    out = std::string(t.substr(at, end - at));
+    at = end;
+    return true;
+  };
+  auto integer = [&](int& out) {
+    const std::size_t end = Digits(t, at);
+    out = 0;
+    std::from_chars(t.data() + at, t.data() + end, out);
+    at = end;
+    return true;
+  };
+  if (!(literal(" size=") && number(q.size) && literal(" width=") && number(q.width) && literal(" frameCount=") &&
+        integer(q.frameCount) && literal(" col=") && integer(q.col) && literal(" row=") && integer(q.row) &&
+        literal(" />"))) {
+    return false;
+  }
+  q.end = at;
+  return true;
+}
+
+// Inline image tags in order; the name is the shortest that lets the rest of the tag match.
+std::vector<QuadTag> QuadTags(std::string_view t) {
+  static constexpr std::string_view kOpen = "<quad name=";
+  std::vector<QuadTag> tags;
+  std::size_t pos = 0;
+  while ((pos = t.find(kOpen, pos)) != std::string_view::npos) {
+    QuadTag q;
+    q.begin = pos;
+    bool found = false;
+    for (std::size_t at = t.find(" size=", pos + kOpen.size() + 1); at != std::string_view::npos;
+         at = t.find(" size=", at + 1)) {
+      if (QuadRest(t, at, q)) {
+        q.name = std::string(t.substr(pos + kOpen.size(), at - pos - kOpen.size()));
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      pos += 1;
+      continue;
+    }
+    pos = q.end;
+    tags.push_back(std::move(q));
+  }
+  return tags;
+}
+
+void CollectImages(const engine::Transform& t, std::vector<engine::Handle<engine::Image>>& out) {
+  for (auto* image : t.Owner().GetComponents<engine::Image>()) {
+    if (image->IsActiveAndEnabled()) out.emplace_back(image);
+  }
+  for (int i = 0; i < t.ChildCount(); ++i) CollectImages(*t.GetChild(i), out);
+}
+
+float PlainNumber(const std::string& value) {
+  float out = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
+  if (ec != std::errc() || end != value.data() + value.size()) {
+    throw std::invalid_argument("inline image: '" + value + "' is not a plain decimal number");
+  }
+  return out;
+}
+
 }  // namespace
 
 LinkImageText::LinkImageText() = default;
+
+int LinkImageText::DrawnCount(std::string_view text) const {
+  std::vector<engine::text::TextItem> items;
+  engine::text::SplitText(text, IsTagged(), FontSize(), Style(), GetColor(), items);
+  int drawn = 0;
+  for (const auto& item : items) drawn += item.kind == engine::text::TextItem::Kind::Placeholder || !IsBlank(item.codePoint);
+  return drawn;
+}
+
+void LinkImageText::SetDirty() {
+  if (IsDestroyed()) return;
+  UpdateQuadImage();
+  engine::Text::SetDirty();
+}
+
+void LinkImageText::UpdateQuadImage() {
+  m_ImagesVertexIndex.clear();
+  const std::string_view t = GetText();
+  const std::vector<QuadTag> tags = t.find("<quad") == std::string_view::npos ? std::vector<QuadTag>{} : QuadTags(t);
+  std::size_t counted = 0;
+  int drawn = 0;  // counted forward once: the prefix of each tag is never scanned again from the start
+  for (const QuadTag& q : tags) {
+    drawn += DrawnCount(t.substr(counted, q.begin - counted));
+    counted = q.end;
+    // The tag's own position decides its index, so repeated tags get one each.
+    m_ImagesVertexIndex.push_back(4 * drawn + 3);
+    drawn += 1;
+    if (m_ImagesVertexIndex.size() == 1) {
+      // Once per pass rather than per tag, so thousands of tags grow the pool linearly.
+      std::erase_if(m_ImagesPool, [](const engine::Handle<engine::Image>& h) { return !h || h->IsDestroyed(); });
+    }
+    if (m_ImagesPool.empty()) {
+      CollectImages(Owner().GetTransform(), m_ImagesPool);
+    }
+    if (m_ImagesPool.size() < m_ImagesVertexIndex.size()) {
+      engine::SceneObject* obj = engine::SceneObject::Create("Image", &Owner().GetTransform());
+      obj->SetLayer(Owner().Layer());
+      auto* r = obj->AddComponent<engine::LayoutRect>();
+      r->SetPivot({0.5f, 0.2f});
+      if (const engine::LayoutRect* own = OwnRect()) r->SetAnchors(own->Pivot(), own->Pivot());
+      m_ImagesPool.emplace_back(obj->AddComponent<engine::Image>());
+    }
+    engine::Image* image = m_ImagesPool[m_ImagesVertexIndex.size() - 1].Get();
+    if (!image->GetSprite() || image->GetSprite()->Name() != q.name) {
+      const float size = PlainNumber(q.size), width = PlainNumber(q.width);
+      if (resGroup.empty()) resGroup = "Scene";
+      auto* rmgr = CorvaneAppFacade::Instance().GetManager<ResourceManager>(ManagerName::Resource);
+      if (rmgr) {
+        using engine::assets::AssetType;
+        if (q.name.find("Emoji") != std::string::npos) {
+          auto mat = engine::HandleCast<engine::Material>(
+              rmgr->Load(resGroup, "Material/LinkImageText/SpriteAnimation.mat", AssetType::kMaterial));
+          if (engine::Material* m = mat.Get()) {
+            auto own = std::make_shared<engine::Material>(*m);  // each image animates its own sheet
+            own->SetInt("_Count", q.frameCount);
+            own->SetInt("_Col", q.col);
+            own->SetInt("_Row", q.row);
+            image->SetMaterial(std::move(own));
+          }
+        } else {
+          image->SetMaterial(nullptr);
+        }
+        auto sprite = engine::HandleCast<engine::Sprite>(rmgr->Load(resGroup, q.name, AssetType::kSprite));
+        image->SetSprite(sprite ? sprite->shared_from_this() : nullptr);
+        if (auto* r = image->OwnRect()) r->SetSize({size * width, size});
+      }
+    }
+    image->SetEnabled(true);
+    image->Owner().SetActive(true);
+  }
+  for (std::size_t k = m_ImagesVertexIndex.size(); k < m_ImagesPool.size(); ++k) {
+    if (engine::Image* image = m_ImagesPool[k].Get()) image->SetEnabled(false);
+  }
+  placed_ = m_ImagesVertexIndex;
+}
 
 void LinkImageText::OnCreate() { SetTagged(true); }
 
@@ -358,6 +541,27 @@ void LinkImageText::AddUnderline(engine::Mesh& mesh, const engine::Mesh& glyph, 
 
 void LinkImageText::Populate(engine::Mesh& mesh, const engine::Rect& rect) {
   engine::Text::Populate(mesh, rect);
+  const int vertices = mesh.VertexCount();
+  for (std::size_t k = 0; k < placed_.size() && k < m_ImagesPool.size(); ++k) {
+    const int v = placed_[k];
+    engine::Image* image = m_ImagesPool[k].Get();
+    if (v >= vertices || v < 3 || !image) continue;  // a placeholder the text generator did not place
+    // The placeholder's bottom-left corner, whatever order its four vertices come in.
+    engine::Vector2 corner{mesh.Vertex(v).position.x, mesh.Vertex(v).position.y};
+    for (int c = v - 3; c <= v; ++c) {
+      corner.x = std::min(corner.x, mesh.Vertex(c).position.x);
+      corner.y = std::min(corner.y, mesh.Vertex(c).position.y);
+    }
+    if (auto* r = image->OwnRect()) {
+      r->SetAnchoredPosition({r->Size().x * 0.5f + corner.x + imageOffset.x, corner.y + imageOffset.y});
+    }
+    for (int c = v - 3; c <= v; ++c) {
+      engine::MeshVertex blank = mesh.Vertex(c);
+      blank.uv = {0, 0};
+      mesh.SetVertex(c, blank);
+    }
+  }
+  m_ImagesVertexIndex.clear();
   engine::Mesh glyph;
   BuildMeshOf("_", rect, glyph);
   const int count = mesh.VertexCount();

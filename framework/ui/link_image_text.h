@@ -10,6 +10,8 @@
 
 #include "bridge/lua_function.h"
 #include "engine/core/math.h"
+#include "engine/core/handle.h"
+#include "engine/ui/graphics/image.h"
 #include "engine/ui/graphics/text.h"
 #include "engine/ui/pointer_handlers.h"
 #include "engine/ui/signal.h"
@@ -51,6 +53,12 @@ class LinkImageText : public engine::Text, public engine::PointerClickHandler {
   std::string GetOutputText(std::string_view text);
   const std::vector<HrefInfo>& HrefInfos() const { return m_HrefInfos; }
   const std::string& TargetShowText() const { return targetShowText; }
+  // Re-places the inline images for the present text, then marks the mesh for rebuilding. Throws
+  // std::invalid_argument for a quad tag whose size or width is not a plain decimal number.
+  void SetDirty() override;
+  // For each inline image, the vertex its placeholder quad ends with (before the next mesh build).
+  const std::vector<int>& ImagesVertexIndex() const { return m_ImagesVertexIndex; }
+  const std::vector<engine::Handle<engine::Image>>& ImagesPool() const { return m_ImagesPool; }
 
   bridge::LuaFunction LinkClickFunc;
   engine::Signal<std::string> onHrefClick;
@@ -70,6 +78,8 @@ class LinkImageText : public engine::Text, public engine::PointerClickHandler {
 
  private:
   void Show(const std::string& text);
+  void UpdateQuadImage();
+  int DrawnCount(std::string_view text) const;
   void ResetReveal();
   // One reveal step; true when it began a pause marker's wait of `*wait` seconds.
   bool Step(float* wait);
@@ -80,6 +90,9 @@ class LinkImageText : public engine::Text, public engine::PointerClickHandler {
                     engine::Color color) const;
 
   std::vector<HrefInfo> m_HrefInfos;
+  std::vector<engine::Handle<engine::Image>> m_ImagesPool;
+  std::vector<int> m_ImagesVertexIndex;
+  std::vector<int> placed_;  // the vertex indexes the next mesh build places images at
   std::string currShowText;
   std::string targetShowText;
   std::size_t currShowIndex = 0;  // a byte offset at a code point's start

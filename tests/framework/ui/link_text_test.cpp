@@ -155,5 +155,33 @@ TEST_F(LinkTextTest, CompleteShowsEverythingAndTheRevealStaysDone) {
   EXPECT_NE(Get("return tostring(pcall(function() chat.isDOTextComplete = true end))"), "true");
 }
 
+TEST_F(LinkTextTest, QuadTagsGetAnImageEachAtTheirOwnVertex) {
+  const std::string quad = "<quad name=star size=20 width=1.5 frameCount=0 col=0 row=0 />";
+  Eval("chat:UpdateText('a " + quad + "b" + quad + "')");
+  LinkImageText& chat = Chat();
+  // "a" draws one quad, the blank none; the repeated tag gets its own index.
+  EXPECT_EQ(chat.ImagesVertexIndex(), (std::vector<int>{7, 15}));
+  ASSERT_EQ(chat.ImagesPool().size(), 2u);
+  const engine::Image* first = chat.ImagesPool()[0].Get();
+  EXPECT_TRUE(first->IsEnabled());
+  chat.GetMesh();
+  EXPECT_TRUE(chat.ImagesVertexIndex().empty());  // consumed by the mesh build
+  EXPECT_EQ(&first->Owner().GetTransform().Parent()->Owner(), &Obj("Chat"));
+  // Fewer tags: the pool is kept, the spare image disabled.
+  Eval("chat:UpdateText('" + quad + "')");
+  EXPECT_EQ(chat.ImagesPool().size(), 2u);
+  EXPECT_FALSE(chat.ImagesPool()[1]->IsEnabled());
+  // A size with a percent sign is refused to the script.
+  Eval("ok, err = pcall(function() chat:UpdateText('<quad name=x size=20% width=1 frameCount=0 col=0 row=0 />') end)");
+  EXPECT_EQ(Get("return tostring(ok)"), "false");
+  EXPECT_NE(Get("return tostring(err)").find("plain decimal"), std::string::npos);
+  // Many tags grow the pool one image per tag.
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += quad;
+  chat.UpdateText(many);
+  EXPECT_EQ(chat.ImagesPool().size(), 300u);
+  EXPECT_EQ(chat.ImagesVertexIndex().back(), 4 * 299 + 3);
+}
+
 }  // namespace
 }  // namespace CorvaneFramework::testing
