@@ -24,6 +24,8 @@ void RegisterEngineBindings(Binder& binder) {
   detail::RegisterEngineHostBindings(binder);
   detail::RegisterEngineUiGraphicsBindings(binder);
   detail::RegisterEngineUiControlBindings(binder);
+  detail::RegisterEngineFxMediaBindings(binder);
+  detail::RegisterEngineRectBindings(binder);
 }
 
 }  // namespace bridge

@@ -29,6 +29,8 @@ void RegisterEngineAssetBindings(Binder& binder);
 void RegisterEngineHostBindings(Binder& binder);
 void RegisterEngineUiGraphicsBindings(Binder& binder);
 void RegisterEngineUiControlBindings(Binder& binder);
+void RegisterEngineFxMediaBindings(Binder& binder);
+void RegisterEngineRectBindings(Binder& binder);
 }  // namespace detail
 
 }  // namespace bridge

@@ -5,7 +5,17 @@
 namespace engine {
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
-    : Component(other), simulationSpeed_(other.simulationSpeed_), playOnStart_(other.playOnStart_) {}
+    : Component(other), simulationSpeed_(other.simulationSpeed_),
+      playOnStart_(other.playOnStart_),
+      main_(other.main_),
+      emission_(other.emission_) {}
+
+void ParticleSystem::Simulate(float seconds, bool restart) {
+  controlled_ = true;
+  playing_ = false;
+  if (restart) playbackTime_ = 0;
+  if (seconds > 0) playbackTime_ += seconds;
+}
 
 void ParticleSystem::Play() {
   controlled_ = true;

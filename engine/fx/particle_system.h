@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/fx/particle_modules.h"
 
 namespace engine {
 
@@ -30,6 +31,15 @@ class ParticleSystem : public Component {
   bool PlayOnStart() const { return playOnStart_; }
   void SetPlayOnStart(bool on) { playOnStart_ = on; }
 
+  ParticleMainModule& Main() { return main_; }
+  const ParticleMainModule& Main() const { return main_; }
+  ParticleEmissionModule& Emission() { return emission_; }
+  const ParticleEmissionModule& Emission() const { return emission_; }
+  // Moves playback on by `seconds` at once (from the start when `restart`), leaving the system paused
+  // there: it does not play on by itself afterwards.
+  void Simulate(float seconds, bool restart = true);
+  int ParticleCount() const { return playbackTime_ > 0 ? LiveParticles(main_, emission_, playbackTime_) : 0; }
+
  protected:
   void OnStart() override;
   void OnUpdate() override;
@@ -39,6 +49,8 @@ class ParticleSystem : public Component {
   // Settings (copied by clones).
   float simulationSpeed_ = 1;
   bool playOnStart_ = true;
+  ParticleMainModule main_;
+  ParticleEmissionModule emission_;
   // Runtime state (not copied).
   bool playing_ = false;
   bool controlled_ = false;  // played or stopped explicitly

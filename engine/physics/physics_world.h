@@ -43,6 +43,10 @@ class PhysicsWorld {
   // One contact pass; the fixed-step hook calls it.
   void Step();
 
+  // The running colliders, in the order they started (queries read them).
+  const std::vector<Handle<Collider>>& Colliders() const { return colliders3D_; }
+  const std::vector<Handle<Collider2D>>& Colliders2D() const { return colliders2D_; }
+
   std::size_t ContactCount() const { return contacts3D_.size() + contacts2D_.size(); }
   // Whether the two colliders currently have an entered contact (either order).
   bool Touching(const Collider& a, const Collider& b) const;

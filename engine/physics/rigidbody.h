@@ -10,6 +10,20 @@
 
 namespace engine {
 
+// Axes a body may not move or turn along; combined by OR.
+enum RigidbodyConstraints : int {
+  kConstraintsNone = 0,
+  kFreezePositionX = 1 << 1,
+  kFreezePositionY = 1 << 2,
+  kFreezePositionZ = 1 << 3,
+  kFreezeRotationX = 1 << 4,
+  kFreezeRotationY = 1 << 5,
+  kFreezeRotationZ = 1 << 6,
+  kFreezePosition = kFreezePositionX | kFreezePositionY | kFreezePositionZ,
+  kFreezeRotation = kFreezeRotationX | kFreezeRotationY | kFreezeRotationZ,
+  kFreezeAll = kFreezePosition | kFreezeRotation,
+};
+
 class Rigidbody : public Component {
  public:
   Rigidbody() = default;
@@ -21,12 +35,15 @@ class Rigidbody : public Component {
   void SetVelocity(Vector3 v) { velocity_ = v; }
   float Mass() const { return mass_; }
   void SetMass(float mass) { mass_ = mass > 0 ? mass : mass_; }
+  int Constraints() const { return constraints_; }
+  void SetConstraints(int flags) { constraints_ = flags & kFreezeAll; }
 
  protected:
   std::unique_ptr<Component> Clone() const override { return CloneAs<Rigidbody>(); }
 
  private:
   bool kinematic_ = false;
+  int constraints_ = kConstraintsNone;
   Vector3 velocity_;
   float mass_ = 1;
 };

@@ -12,6 +12,7 @@
 #include "framework/lua/lua_behaviour.h"
 #include "framework/lua/lua_drag_handler.h"
 #include "framework/lua/lua_helper.h"
+#include "framework/lua/lua_helper_bindings.h"
 #include "framework/lua/lua_pointer_handler.h"
 #include "framework/lua/physics_behaviour.h"
 
@@ -119,6 +120,7 @@ void RegisterAttachOperations(bridge::Binder& binder) {
 void RegisterLuaComponentsBindings(bridge::Binder& binder) {
   RegisterComponents(binder);
   RegisterAttachOperations(binder);
+  RegisterLuaHelperBindings(binder);
 }
 
 }  // namespace CorvaneFramework

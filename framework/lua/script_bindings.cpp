@@ -13,6 +13,7 @@
 #include "framework/resource/resource_bindings.h"
 #include "framework/ui/input_helpers_bindings.h"
 #include "framework/ui/text_widgets_bindings.h"
+#include "framework/ui/ui_bindings.h"
 #include "framework/update/update_bindings.h"
 
 namespace CorvaneFramework {
@@ -46,6 +47,7 @@ void RegisterScriptBindings(bridge::Binder& binder) {
   RegisterUiWidgetBindings(binder);
   RegisterTextWidgetBindings(binder);
   RegisterWebImageBindings(binder);
+  RegisterUiBindings(binder);
   // A copy: a registration that adds another must not invalidate this walk.
   const std::vector<ScriptBindings> added = Added();
   for (ScriptBindings bindings : added) bindings(binder);

@@ -197,7 +197,8 @@ void AssetBundle::Decode(const BundleEntry& e, std::span<const std::uint8_t> pay
     case AssetKind::kShaderVariants: {
       const Json j = ParseJson(payload);
       own(std::make_shared<ShaderVariantCollection>(e.name,
-                                                    j.value("shaders", std::vector<std::string>{})));
+                                                    j.value("shaders", std::vector<std::string>{}),
+                                                    j.value("variants", -1)));
       break;
     }
     case AssetKind::kTemplate:

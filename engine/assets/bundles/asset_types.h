@@ -103,16 +103,26 @@ class Material : public Object {
   std::map<std::string, float> floats_;
 };
 
+// Shader variants to compile ahead of use. Without a variant count each shader counts one variant.
 class ShaderVariantCollection : public Object {
  public:
-  ShaderVariantCollection(std::string name, std::vector<std::string> shaders)
-      : name_(std::move(name)), shaders_(std::move(shaders)) {}
+  ShaderVariantCollection(std::string name, std::vector<std::string> shaders, int variantCount = -1)
+      : name_(std::move(name)),
+        shaders_(std::move(shaders)),
+        variantCount_(variantCount < 0 ? static_cast<int>(shaders_.size()) : variantCount) {}
   const std::string& Name() const { return name_; }
   const std::vector<std::string>& Shaders() const { return shaders_; }
+  int ShaderCount() const { return static_cast<int>(shaders_.size()); }
+  int VariantCount() const { return variantCount_; }
+  bool IsWarmedUp() const { return warmedUp_; }
+  // Compiles every variant now (there is nothing to compile here: it marks them ready).
+  void WarmUp() { warmedUp_ = true; }
 
  private:
   std::string name_;
   std::vector<std::string> shaders_;
+  int variantCount_ = 0;
+  bool warmedUp_ = false;
 };
 
 // A typed record ("SkeletonData", "GlyphSettings", "GlyphSpriteAsset", "KiteAnimation",

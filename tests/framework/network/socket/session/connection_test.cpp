@@ -108,7 +108,10 @@ TEST_F(ConnectionTest, AConnectThatGetsNoAnswerTimesOutOnce) {
   auto client = MakeClient(log);
   const float started = engine_->GetTime().Now();
   client->Connect("127.0.0.1", server.Port());
-  ASSERT_TRUE(StepUntil([&] { return !log.empty(); }, 20, 0.05f));
+  // Engine time runs up to the latest moment the timeout may fire; after that it all but stands still while
+  // the socket thread delivers, so a slow machine (or an emulated one) cannot push the 105 past the bound.
+  ASSERT_TRUE(StepUntil([&] { return !log.empty() || engine_->GetTime().Now() - started >= 2.15f; }, 20, 0.05f));
+  ASSERT_TRUE(StepUntil([&] { return !log.empty(); }, 20, 1e-4f));
   const float waited = engine_->GetTime().Now() - started;
   EXPECT_THAT(Codes(log), ElementsAre(105));
   EXPECT_TRUE(Logged("connect server timeout"));
