@@ -20,7 +20,8 @@
 #include "framework/core/manager_name.h"
 #include "framework/resource/resource_manager.h"
 #include "framework/ui/lua_calls.h"
-#include "framework/ui/text_parser.h"
+#include "framework/ui/markup/link_markup.h"
+#include "framework/ui/markup/text_parser.h"
 
 namespace CorvaneFramework {
 
@@ -105,92 +106,6 @@ void CheckPauseMarkers(std::string_view text) {
   }
 }
 
-// \d*\.?\d+%? at text[pos]: its end, or npos.
-std::size_t Number(std::string_view text, std::size_t pos) {
-  auto digits = [&](std::size_t at) {
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-    return at;
-  };
-  std::size_t end = digits(pos);
-  if (end < text.size() && text[end] == '.') {
-    const std::size_t frac = digits(end + 1);
-    if (frac == end + 1) return std::string_view::npos;
-    end = frac;
-  } else if (end == pos) {
-    return std::string_view::npos;
-  }
-  if (end < text.size() && text[end] == '%') ++end;
-  return end;
-}
-
-std::size_t Digits(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
-  return pos;
-}
-
-struct QuadTag {
-  std::size_t begin = 0, end = 0;
-  std::string name, size, width;
-  int frameCount = 0, col = 0, row = 0;
-};
-
-// The rest of a quad tag after its name, from " size=" at `at`; false when it does not follow.
-bool QuadRest(std::string_view t, std::size_t at, QuadTag& q) {
-  auto literal = [&](std::string_view lit) {
-    if (t.substr(at, lit.size()) != lit) return false;
-    at += lit.size();
-    return true;
-  };
-  auto number = [&](std::string& out) {
-    const std::size_t end = Number(t, at);
-    if (end == std::string_view::npos) return false;
-    out = std::string(t.substr(at, end - at));
-    at = end;
-    return true;
-  };
-  auto integer = [&](int& out) {
-    const std::size_t end = Digits(t, at);
-    out = 0;
-    std::from_chars(t.data() + at, t.data() + end, out);
-    at = end;
-    return true;
-  };
-  if (!(literal(" size=") && number(q.size) && literal(" width=") && number(q.width) && literal(" frameCount=") &&
-        integer(q.frameCount) && literal(" col=") && integer(q.col) && literal(" row=") && integer(q.row) &&
-        literal(" />"))) {
-    return false;
-  }
-  q.end = at;
-  return true;
-}
-
-// Inline image tags in order; the name is the shortest that lets the rest of the tag match.
-std::vector<QuadTag> QuadTags(std::string_view t) {
-  static constexpr std::string_view kOpen = "<quad name=";
-  std::vector<QuadTag> tags;
-  std::size_t pos = 0;
-  while ((pos = t.find(kOpen, pos)) != std::string_view::npos) {
-    QuadTag q;
-    q.begin = pos;
-    bool found = false;
-    for (std::size_t at = t.find(" size=", pos + kOpen.size() + 1); at != std::string_view::npos;
-         at = t.find(" size=", at + 1)) {
-      if (QuadRest(t, at, q)) {
-        q.name = std::string(t.substr(pos + kOpen.size(), at - pos - kOpen.size()));
-        found = true;
-        break;
-      }
-    }
-    if (!found) {
-      pos += 1;
-      continue;
-    }
-    pos = q.end;
-    tags.push_back(std::move(q));
-  }
-  return tags;
-}
-
 void CollectImages(const engine::Transform& t, std::vector<engine::Handle<engine::Image>>& out) {
   for (auto* image : t.Owner().GetComponents<engine::Image>()) {
     if (image->IsActiveAndEnabled()) out.emplace_back(image);
@@ -198,14 +113,6 @@ void CollectImages(const engine::Transform& t, std::vector<engine::Handle<engine
   for (int i = 0; i < t.ChildCount(); ++i) CollectImages(*t.GetChild(i), out);
 }
 
-float PlainNumber(const std::string& value) {
-  float out = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
-  if (ec != std::errc() || end != value.data() + value.size()) {
-    throw std::invalid_argument("inline image: '" + value + "' is not a plain decimal number");
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -228,10 +135,10 @@ void LinkImageText::SetDirty() {
 void LinkImageText::UpdateQuadImage() {
   m_ImagesVertexIndex.clear();
   const std::string_view t = GetText();
-  const std::vector<QuadTag> tags = t.find("<quad") == std::string_view::npos ? std::vector<QuadTag>{} : QuadTags(t);
+  const std::vector<markup::QuadTag> tags = t.find("<quad") == std::string_view::npos ? std::vector<markup::QuadTag>{} : markup::QuadTags(t);
   std::size_t counted = 0;
   int drawn = 0;  // counted forward once: the prefix of each tag is never scanned again from the start
-  for (const QuadTag& q : tags) {
+  for (const markup::QuadTag& q : tags) {
     drawn += DrawnCount(t.substr(counted, q.begin - counted));
     counted = q.end;
     // The tag's own position decides its index, so repeated tags get one each.
@@ -254,7 +161,7 @@ void LinkImageText::UpdateQuadImage() {
     }
     engine::Image* image = m_ImagesPool[m_ImagesVertexIndex.size() - 1].Get();
     if (!image->GetSprite() || image->GetSprite()->Name() != q.name) {
-      const float size = PlainNumber(q.size), width = PlainNumber(q.width);
+      const float size = markup::PlainNumber(q.size), width = markup::PlainNumber(q.width);
       if (resGroup.empty()) resGroup = "Scene";
       auto* rmgr = CorvaneAppFacade::Instance().GetManager<ResourceManager>(ManagerName::Resource);
       if (rmgr) {
@@ -295,62 +202,21 @@ LinkImageText::LinkImageText(const LinkImageText& other)
       resGroup(other.resGroup),
       doTextSpeed(other.doTextSpeed) {}
 
-int LinkImageText::GetBSNum(std::string_view s) {
-  return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t'; }));
-}
+int LinkImageText::GetBSNum(std::string_view s) { return markup::BlankCount(s); }
 
-int LinkImageText::GetHTMLLen(std::string_view s) {
-  int total = 0;
-  for (std::size_t i = s.find('<'); i != std::string_view::npos; i = s.find('<', i)) {
-    const std::size_t gt = s.find('>', i + 1);
-    if (gt == std::string_view::npos) break;
-    if (gt == i + 1) {  // "<>" has nothing inside
-      i = gt;
-      continue;
-    }
-    total += CodePointCount(s.substr(i, gt + 1 - i));
-    i = gt + 1;
-  }
-  return total;
-}
+int LinkImageText::GetHTMLLen(std::string_view s) { return markup::TagLength(s); }
 
 std::string LinkImageText::GetOutputText(std::string_view text) {
   m_HrefInfos.clear();
-  std::string out;
-  int drawn = 0;  // vertex-producing characters so far
-  auto append = [&](std::string_view piece) {
-    std::vector<engine::text::TextItem> items;
-    engine::text::SplitText(piece, IsTagged(), FontSize(), Style(), GetColor(), items);
-    for (const auto& item : items) {
-      drawn += item.kind == engine::text::TextItem::Kind::Placeholder || !IsBlank(item.codePoint);
-    }
-    out += piece;
-  };
-  static constexpr std::string_view kOpen = "<a href=";
-  std::size_t pos = 0, from = 0;
-  while ((pos = text.find(kOpen, pos)) != std::string_view::npos) {
-    std::size_t nameEnd = pos + kOpen.size();
-    while (nameEnd < text.size() && text[nameEnd] != '>' && !std::isspace(static_cast<unsigned char>(text[nameEnd]))) {
-      ++nameEnd;
-    }
-    const std::size_t close = nameEnd < text.size() && text[nameEnd] == '>' && nameEnd > pos + kOpen.size()
-                                  ? text.find("</a>", nameEnd + 1)
-                                  : std::string_view::npos;
-    if (close == std::string_view::npos) {
-      pos += 1;
-      continue;
-    }
-    append(text.substr(from, pos - from));
+  markup::Reduced reduced = markup::ReduceLinks(text, [this](std::string_view piece) { return DrawnCount(piece); });
+  for (markup::Link& link : reduced.links) {
     HrefInfo info;
-    info.name = std::string(text.substr(pos + kOpen.size(), nameEnd - pos - kOpen.size()));
-    info.startIndex = 4 * drawn;
-    append(text.substr(nameEnd + 1, close - nameEnd - 1));
-    info.endIndex = 4 * drawn - 1;
+    info.startIndex = link.startIndex;
+    info.endIndex = link.endIndex;
+    info.name = std::move(link.name);
     m_HrefInfos.push_back(std::move(info));
-    pos = from = close + 4;
   }
-  out += text.substr(from);
-  return out;
+  return std::move(reduced.text);
 }
 
 void LinkImageText::Show(const std::string& text) {

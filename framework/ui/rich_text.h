@@ -12,7 +12,7 @@
 #include "engine/core/math.h"
 #include "engine/text/font.h"
 #include "engine/ui/layout/layout_rect.h"
-#include "framework/ui/text_parser.h"
+#include "framework/ui/markup/text_parser.h"
 
 namespace engine {
 class Text;

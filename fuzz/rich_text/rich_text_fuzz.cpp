@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "framework/ui/text_parser.h"
+#include "framework/ui/markup/text_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8192) return 0;

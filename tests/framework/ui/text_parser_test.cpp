@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/ui/text_parser.h"
+#include "framework/ui/markup/text_parser.h"
 
 namespace CorvaneFramework {
 namespace {

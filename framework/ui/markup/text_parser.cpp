@@ -1,4 +1,4 @@
-#include "framework/ui/text_parser.h"
+#include "framework/ui/markup/text_parser.h"
 
 #include <charconv>
 #include <cstdint>
