@@ -84,6 +84,12 @@ TEST_F(LinkTextTest, TheRevealShowsOneStepAtATimeAndCompletesOnce) {
   }
   EXPECT_EQ(seen, "a ab ab! ab! ab! ab! ");
   EXPECT_EQ(Get("return joined()"), "done");
+  // A negative, infinite or not-a-number speed waits nothing.
+  for (const char* speed : {"-1", "0/0", "1/0"}) {
+    Eval(std::string("chat:DOText('xy', ") + speed + ", nil)");
+    Frames(3);
+    EXPECT_EQ(Get("return chat.text .. tostring(chat.isDOTextComplete)"), "xytrue") << speed;
+  }
 }
 
 TEST_F(LinkTextTest, TagPairsGrowInsideWholeTagsAndQuadsComeAtOnce) {
@@ -153,6 +159,11 @@ TEST_F(LinkTextTest, CompleteShowsEverythingAndTheRevealStaysDone) {
   Eval("chat.resGroup = 'Hall'; chat.imageOffset = Engine.Vector2(1, 2); chat:SetVerticesDirty()");
   EXPECT_EQ(Get("return chat.resGroup .. ' ' .. chat.imageOffset.y"), "Hall 2");
   EXPECT_NE(Get("return tostring(pcall(function() chat.isDOTextComplete = true end))"), "true");
+  // The sprite loader slot is shared by every link text; the component never calls it.
+  Eval("F.LinkImageText.funLoadSprite = function(name) return nil end");
+  EXPECT_EQ(Get("return type(F.LinkImageText.funLoadSprite)"), "function");
+  EXPECT_TRUE(LinkImageText::funLoadSprite.IsAlive());
+  Eval("F.LinkImageText.funLoadSprite = nil");
 }
 
 TEST_F(LinkTextTest, QuadTagsGetAnImageEachAtTheirOwnVertex) {
