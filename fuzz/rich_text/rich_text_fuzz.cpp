@@ -1,6 +1,7 @@
 // Any bytes into the paragraph markup reader. It either refuses the text with std::invalid_argument or
-// returns segments whose texts are valid UTF-8 pieces of the sanitised input, never longer than it in
-// total. Anything else (a crash, a hang, another exception) is a finding.
+// returns segments whose texts are pieces of the sanitised input, at most one per tag and one for the
+// text before the first (runs between nested tags after a closing tag may repeat text, as the markup's
+// rules say). Anything else (a crash, a hang, another exception) is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,16 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   try {
     CorvaneFramework::TextParser parser(text);
-    std::size_t total = 0;
     for (const auto& segment : parser.GetResult()) {
-      total += segment.Text.size();
       if (parser.text.find(segment.Text) == std::string::npos) {
         std::fprintf(stderr, "rich_text finding: a segment that is not part of the text\n");
         std::abort();
       }
     }
-    if (total > parser.text.size()) {
-      std::fprintf(stderr, "rich_text finding: segments longer than the text\n");
+    if (parser.GetResult().size() > CorvaneFramework::FindTags(parser.text).size() + 1) {
+      std::fprintf(stderr, "rich_text finding: more segments than tags\n");
       std::abort();
     }
   } catch (const std::invalid_argument&) {
