@@ -91,6 +91,27 @@ void PushSharedEq(lua_State* L) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// A class nested in another ("A.Outer.Inner") registered before its outer class left a plain namespace
+// table where the outer class goes: its entries move into the class table (namespace table at -2, class
+// table on top), so the nested class stays reachable.
+void CarryNestedClasses(lua_State* L, const std::string& last) {
+  lua_pushlstring(L, last.data(), last.size());
+  lua_rawget(L, -3);
+  if (lua_istable(L, -1)) {
+    if (lua_getmetatable(L, -1)) {
+      lua_pop(L, 2);  // a class table already: registered again, nothing nested to carry
+      return;
+    }
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);
+      lua_rawset(L, -5);
+    }
+  }
+  lua_pop(L, 1);
+}
+
 ClassRecord* CreateRecord(lua_State* L, ClassInfo* cls, std::string_view fullName, bool isStatic) {
   StateBindings& bindings = BindingsOf(L);
   auto owned = std::make_unique<ClassRecord>();
@@ -98,6 +119,7 @@ ClassRecord* CreateRecord(lua_State* L, ClassInfo* cls, std::string_view fullNam
   record->cls = cls;
   record->name = std::string(fullName);
   record->isStatic = isStatic;
+  record->source = bindings.source;
   record->ownRef = NewTableRef(L);
   record->membersRef = NewTableRef(L);
   record->staticsRef = NewTableRef(L);
@@ -109,6 +131,7 @@ ClassRecord* CreateRecord(lua_State* L, ClassInfo* cls, std::string_view fullNam
   const std::string last = PushNamespace(L, fullName);
   // The class table and its metatable.
   lua_newtable(L);
+  CarryNestedClasses(L, last);
   lua_newtable(L);
   PushMetaFunction(L, "__index", ClassIndex, record, record->staticsRef);
   PushMetaFunction(L, "__newindex", ClassNewIndex, record, record->staticsRef);
@@ -179,6 +202,18 @@ void StoreMember(lua_State* L, ClassRecord* record, std::string_view name, bool 
   lua_pop(L, 1);
 }
 
+// A member registered again under a name already taken replaces the earlier one in Lua, so in the list too.
+void RecordEntry(ClassRecord* record, MemberEntry entry) {
+  auto same = std::find_if(record->entries.begin(), record->entries.end(), [&](const MemberEntry& e) {
+    return e.isStatic == entry.isStatic && e.name == entry.name;
+  });
+  if (same == record->entries.end()) {
+    record->entries.push_back(std::move(entry));
+  } else {
+    *same = std::move(entry);
+  }
+}
+
 OverloadSet* OverloadFor(lua_State* L, ClassRecord* record, std::string_view name, bool isStatic) {
   auto& map = isStatic ? record->functions : record->methods;
   auto it = map.find(name);
@@ -190,6 +225,7 @@ OverloadSet* OverloadFor(lua_State* L, ClassRecord* record, std::string_view nam
   set->method = !isStatic;
   bindings.overloads.push_back(std::move(owned));
   map.emplace(std::string(name), set);
+  RecordEntry(record, {std::string(name), isStatic, false, nullptr, set});
   lua_pushlightuserdata(L, set);
   lua_pushcclosure(L, OverloadEntry, 1);
   StoreMember(L, record, name, isStatic);
@@ -272,6 +308,7 @@ void AddProperty(lua_State* L, ClassRecord* record, std::string_view name, std::
   owned->qualified = record->name + "." + std::string(name);
   owned->getter = std::move(getter);
   owned->setter = std::move(setter);
+  RecordEntry(record, {std::string(name), isStatic, true, owned.get(), nullptr});
   lua_pushlightuserdata(L, owned.get());
   StoreMember(L, record, name, isStatic);
   bindings.properties.push_back(std::move(owned));
@@ -359,6 +396,10 @@ void FinishClasses(lua_State* L) {
     }
     lua_settop(L, base);
   }
+}
+
+void SetSource(lua_State* L, std::string_view source) {
+  BindingsOf(L).source = std::string(source);
 }
 
 ClassInfo* ClassOfTable(lua_State* L, int index) {

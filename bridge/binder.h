@@ -46,6 +46,7 @@ void AddConstructor(lua_State* L, ClassRecord* record, std::unique_ptr<Callable>
 void AddMetaMethod(lua_State* L, ClassRecord* record, std::string_view name,
                    std::unique_ptr<Callable> callable);
 void FinishClasses(lua_State* L);
+void SetSource(lua_State* L, std::string_view source);
 
 template <class T, class Base>
 void AddBase() {
@@ -234,6 +235,9 @@ class Binder {
   StaticClassBuilder StaticClass(std::string_view fullName) {
     return StaticClassBuilder(L_, detail::OpenStaticClass(L_, fullName));
   }
+  // Labels the classes registered from now on with the subsystem registering them (for the surface
+  // listing, bridge/script_surface.h).
+  void SetSource(std::string_view source) { detail::SetSource(L_, source); }
   // Makes inherited members reachable on derived classes; safe to call more than once.
   void Finish() {
     if (L_) detail::FinishClasses(L_);

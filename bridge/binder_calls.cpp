@@ -172,7 +172,7 @@ int ConstructEntry(lua_State* L) {
 int StaticConstructError(lua_State* L) {
   const auto* record = static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
   luaL_where(L, 1);
-  lua_pushfstring(L, "%s is a static class and cannot be called or constructed", record->name.c_str());
+  lua_pushfstring(L, "%s cannot be constructed from scripts", record->name.c_str());
   lua_concat(L, 2);
   return lua_error(L);
 }

@@ -27,10 +27,21 @@ struct Property {
   std::unique_ptr<Callable> setter;  // null: read-only
 };
 
+// What a member was registered as, in registration order, for listing the surface.
+struct MemberEntry {
+  std::string name;
+  bool isStatic = false;
+  bool isProperty = false;  // else a method or function
+  const Property* property = nullptr;
+  const OverloadSet* overloads = nullptr;
+};
+
 struct ClassRecord {
   ClassInfo* cls = nullptr;
   std::string name;
+  std::string source;  // the registering subsystem's label (Binder::SetSource)
   bool isStatic = false;
+  std::vector<MemberEntry> entries;
   int ownRef = LUA_NOREF;      // own instance members: name -> function | lightuserdata(Property)
   int membersRef = LUA_NOREF;  // own and inherited, what __index reads
   int staticsRef = LUA_NOREF;  // static members of the class table
@@ -51,6 +62,7 @@ struct StateBindings {
   std::vector<std::unique_ptr<ClassInfo>> staticInfos;  // static classes have no C++ type
   std::map<std::string, ClassRecord*, std::less<>> byName;
   std::map<const ClassInfo*, ClassRecord*> byClass;
+  std::string source;  // label given to records created from now on
 };
 
 // The records of a state, created on first use and freed when the state closes.

@@ -47,7 +47,9 @@ void LuaClient::OnCreate() {
   lua_settop(state_->L(), 0);
   {
     Binder binder(*state_);
+    binder.SetSource("engine");
     RegisterEngineBindings(binder);
+    binder.SetSource("");
     Bind(binder);
   }
   LoadLuaFiles();

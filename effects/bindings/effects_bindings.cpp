@@ -5,6 +5,7 @@
 #include "bridge/binder.h"
 #include "effects/camera/camera_scale.h"
 #include "effects/camera/screen_fit.h"
+#include "effects/image/dim_capture_image.h"
 #include "effects/image/image_effects.h"
 #include "effects/image/switch_camera.h"
 #include "effects/objects/mask_game_object.h"
@@ -45,13 +46,27 @@ void RegisterImageEffects(bridge::Binder& binder) {
 
 void RegisterEffectsBindings(bridge::Binder& binder) {
   RegisterImageEffects(binder);
+  binder.Class<DimCaptureImage, Component>("DimCaptureImage")
+      .Method("Redim", &DimCaptureImage::Redim)
+      // Scripts start the routine; it runs as the component's own, as Redim's does.
+      .Method("StartReDim", [](DimCaptureImage& d) { d.StartRoutine(d.StartReDim()); })
+      .Method("CaptureScreen", &DimCaptureImage::CaptureScreen)
+      .Method("DimScreenTexture", [](DimCaptureImage& d, const engine::Texture& t) { d.DimScreenTexture(t); })
+      .Method("GaussianSmooth", [](DimCaptureImage& d, const engine::Texture& t) { return d.GaussianSmooth(t); })
+      .Field("rawImage", &DimCaptureImage::rawImage)
+      .Field("blurMat", &DimCaptureImage::blurMat)
+      .Field("downSimple", &DimCaptureImage::downSimple)
+      .Field("BlurRadius", &DimCaptureImage::BlurRadius)
+      .Field("iteration", &DimCaptureImage::iteration)
+      .Field("color", &DimCaptureImage::color);
   binder.Class<CameraScale, Component>("CameraScale")
       .Method("ChangeSize", &CameraScale::ChangeSize)
       .Method("SetSize", &CameraScale::SetSize)
       .Method("SetFOV", &CameraScale::SetFOV)
       .Field("SIZEMAX", &CameraScale::SIZEMAX);
   binder.Class<MaskGameObject, Component>("MaskGameObject")
-      .Method("ShowMask", &MaskGameObject::ShowMask)
+      .Method("ShowMask", [](MaskGameObject& m, engine::LayoutRect* target) { m.ShowMask(target); })
+      .Method("ShowMask", [](MaskGameObject& m, engine::Image* image) { m.ShowMask(image); })
       .Field("material", &MaskGameObject::material)
       .Field("maskChild", &MaskGameObject::maskChild);
   // The benchmark's mesh is an opaque value for scripts: they pass on the one they were given.
@@ -96,7 +111,7 @@ void RegisterEffectsBindings(bridge::Binder& binder) {
 }
 
 void RegisterEffects() {
-  CorvaneFramework::AddScriptBindings(&RegisterEffectsBindings);
+  CorvaneFramework::AddScriptBindings(&RegisterEffectsBindings, "effects");
   auto& factory = engine::assets::ComponentFactory::Shared();
   factory.Register<CameraScale>("CameraScale", [](CameraScale& c, const engine::assets::ComponentSettings& s) {
     c.SIZEMAX = s.Float("SIZEMAX", c.SIZEMAX);
@@ -130,6 +145,12 @@ void RegisterEffects() {
     warmUp(p, s);
   });
   factory.Register<MaskGameObject>("MaskGameObject");
+  factory.Register<DimCaptureImage>("DimCaptureImage", [](DimCaptureImage& d,
+                                                          const engine::assets::ComponentSettings& s) {
+    d.downSimple = s.Int("downSimple", d.downSimple);
+    d.BlurRadius = s.Float("BlurRadius", d.BlurRadius);
+    d.iteration = s.Int("iteration", d.iteration);
+  });
   factory.Register<CardCtrl>("CardCtrl");
   factory.Register<LookAtCamera>("LookAtCamera");
   factory.Register<Movement>("Movement", [](Movement& m, const engine::assets::ComponentSettings& s) {

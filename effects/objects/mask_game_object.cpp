@@ -17,11 +17,29 @@ engine::LayoutRect* MaskGameObject::MaskRect() {
   if (!rect) rect = child->AddComponent<engine::LayoutRect>();
   // The guide only shows where to press: presses go through to what lies under it.
   rect->SetPickable(false);
+  engine::Image* image = child->GetComponent<engine::Image>();
+  if (!image) image = child->AddComponent<engine::Image>();
+  image->SetMaterial(material);
+  image->SetPickable(false);
   return rect;
 }
 
+engine::Image* MaskGameObject::MaskImage() const {
+  engine::SceneObject* child = maskChild.Get();
+  return child ? child->GetComponent<engine::Image>() : nullptr;
+}
+
 void MaskGameObject::ShowMask(engine::LayoutRect* target) {
-  if (!target || target == lastTarget_.Get()) return;
+  Place(target);
+}
+
+void MaskGameObject::ShowMask(engine::Image* image) {
+  if (!image || !Place(image->OwnRect())) return;
+  if (engine::Image* own = MaskImage()) own->SetSprite(image->GetSprite());
+}
+
+bool MaskGameObject::Place(engine::LayoutRect* target) {
+  if (!target || target == lastTarget_.Get()) return false;
   lastTarget_ = engine::Handle<engine::LayoutRect>(target);
   engine::LayoutRect* mask = MaskRect();
   engine::Transform& from = target->Owner().GetTransform();
@@ -38,4 +56,5 @@ void MaskGameObject::ShowMask(engine::LayoutRect* target) {
   const engine::Vector3 p = from.LocalPosition();
   to.SetLocalPosition({p.x - dx, p.y - dy, p.z});
   GetEngine().GetConsole().Log(fmt::format("偏移  {} {}", dx, dy));
+  return true;
 }

@@ -24,7 +24,8 @@ void RegisterPressHelpers(bridge::Binder& binder) {
       .Method("OnPointerDown", [](ButtonDown& self, PointerEventData& data) { self.OnPointerDown(data); })
       .Method("OnPointerUp", [](ButtonDown& self, PointerEventData& data) { self.OnPointerUp(data); });
 
-  binder.Class<ButtonExtension, engine::Component>("CorvaneFramework.ButtonExtension")
+  // Outside the namespace for scripts, unlike the other press helpers: game scripts reach it by its bare name.
+  binder.Class<ButtonExtension, engine::Component>("ButtonExtension")
       .Method("SetOnPressLuaFunc", &ButtonExtension::SetOnPressLuaFunc)
       .Method("SetOnEndPressLuaFunc", &ButtonExtension::SetOnEndPressLuaFunc)
       .Method("SetPressDurationTime", &ButtonExtension::SetPressDurationTime)

@@ -1,6 +1,8 @@
 #include "framework/ui/text_widgets_bindings.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "bridge/binder.h"
 #include "bridge/engine_bindings_signal.h"
@@ -17,7 +19,7 @@ engine::Signal<std::string>& HrefClickOf(engine::Component& c) { return static_c
 void RegisterTextWidgetBindings(bridge::Binder& binder) {
   using engine::PointerEventData;
   using Fn = bridge::LuaFunction;
-  binder.Class<LinkImageText, engine::Text, engine::Graphic, engine::Component>("CorvaneFramework.LinkImageText")
+  binder.Class<LinkImageText, engine::Text, engine::Graphic, engine::Component>("LinkImageText")
       .Method("AddLinkClickListener", &LinkImageText::AddLinkClickListener)
       .Method("UpdateText", &LinkImageText::UpdateText)
       .Method("DOText", [](LinkImageText& self, const std::string& msg, float speed, const Fn& done) {
@@ -36,7 +38,13 @@ void RegisterTextWidgetBindings(bridge::Binder& binder) {
       .Method("OnPointerClick", [](LinkImageText& self, PointerEventData& data) { self.OnPointerClick(data); })
       .Field("imageOffset", &LinkImageText::imageOffset)
       .StaticField("funLoadSprite", &LinkImageText::funLoadSprite)
-      .Property("onHrefClick", [](LinkImageText& t) { return bridge::detail::RefTo(t, &HrefClickOf); })
+      // Reading gives the event to add listeners to; assigning a function makes it the only run-time one.
+      .Property(
+          "onHrefClick", [](LinkImageText& t) { return bridge::detail::RefTo(t, &HrefClickOf); },
+          [](LinkImageText& t, std::function<void(std::string)> fn) {
+            t.onHrefClick.RemoveAllListeners();
+            t.onHrefClick.AddListener(std::move(fn));
+          })
       .Property("isDOTextComplete", [](const LinkImageText& t) { return t.isDOTextComplete; })
       .Field("resGroup", &LinkImageText::resGroup)
       .Field("doTextSpeed", &LinkImageText::doTextSpeed);

@@ -85,9 +85,9 @@ TEST_F(BinderTest, ScriptsSeeTheBoundSurface) {
 TEST_F(BinderTest, WrongCallsRaiseClearErrors) {
   const Case cases[] = {
       {"static class call", "Example.Bytes()",
-       "case.lua:1: Example.Bytes is a static class and cannot be called or constructed"},
+       "case.lua:1: Example.Bytes cannot be constructed from scripts"},
       {"static class New", "Example.Bytes.New()",
-       "case.lua:1: Example.Bytes is a static class and cannot be called or constructed"},
+       "case.lua:1: Example.Bytes cannot be constructed from scripts"},
       {"read-only write", "Example.Account().balance = 3",
        "case.lua:1: Example.Account.balance is read-only"},
       {"static read-only write", "Example.Bytes.VERSION = '2'",

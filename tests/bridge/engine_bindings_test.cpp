@@ -150,7 +150,7 @@ TEST_F(EngineLuaTest, ServicesForScripts) {
       {"time scale", "Engine.Time.scale = 0.5 return Engine.Time.scale", "0.5"},
       {"read-only time", "Engine.Time.now = 1", "error: case.lua:1: Engine.Time.now is read-only"},
       {"static class", "Engine.Time()",
-       "error: case.lua:1: Engine.Time is a static class and cannot be called or constructed"},
+       "error: case.lua:1: Engine.Time cannot be constructed from scripts"},
       {"screen", "return Engine.Screen.width .. 'x' .. Engine.Screen.height", "1280x720"},
       {"platform", "return Engine.Application.platform", "desktop"},
       {"settings",

@@ -111,11 +111,45 @@ TEST_F(EffectsScript, EffectFieldsAndTheClipArea) {
     assert(guide.material ~= nil and guide.maskChild == nil)
     guide:ShowMask(button)
     assert(guide.maskChild.name == '[Mask]')
+    local iconObject = Engine.SceneObject('Icon')
+    iconObject:AddComponent(Engine.UI.LayoutRect)
+    local icon = iconObject:AddComponent(Engine.UI.Image)
+    icon.sprite = Engine.Render.Sprite.Whole(Engine.Render.Texture(4, 4))
+    guide:ShowMask(icon)
+    assert(guide.maskChild:GetComponent(Engine.UI.Image).sprite == icon.sprite)
     -- Markers at the camera's centre sit at the centre of the current screen, measured against the
     -- device's largest resolution.
     assert(clip.minX > 0 and clip.minX == clip.maxX and clip.minY > 0 and clip.minY == clip.maxY, clip.minX)
     return 'ok')"),
             "ok");
+}
+
+TEST_F(EffectsScript, TheBackdropAsAScriptDrivesIt) {
+  engine_->GetScreen().SetResolution(400, 200, false);
+  ASSERT_EQ(Run(R"(
+    local o = Engine.SceneObject('Dim')
+    dim = o:AddComponent(DimCaptureImage)
+    assert(dim.downSimple == 2 and dim.iteration == 1 and math.abs(dim.BlurRadius - 0.005) < 1e-7)
+    assert(math.abs(dim.color.r - 0.7) < 1e-6 and dim.color.a == 1 and dim.rawImage == nil and dim.blurMat == nil)
+    local shown = Engine.SceneObject('Shown')
+    shown:AddComponent(Engine.UI.LayoutRect)
+    dim.rawImage = shown:AddComponent(Engine.UI.TextureImage)
+    dim.blurMat = Engine.Render.Material('Engine/Blur')
+    dim.downSimple, dim.iteration, dim.BlurRadius = 1, 3, 0.01
+    dim.color = Engine.Color(0.5, 0.5, 0.5, 1)
+    local blurred = dim:GaussianSmooth(Engine.Render.Texture(64, 32))
+    assert(blurred.width == 32 and blurred.height == 16, blurred.width)
+    dim:DimScreenTexture(Engine.Render.Texture(16, 16))
+    assert(dim.rawImage.texture.width == 8 and dim.rawImage.color.r == 0.5)
+    dim:CaptureScreen()
+    assert(dim.rawImage.texture.width == 200 and dim.rawImage.texture.height == 100)
+    dim:Redim()
+    dim:StartReDim()
+    return 'ok')"),
+            "ok");
+  Step();
+  EXPECT_EQ(Run("return tostring(dim.rawImage.texture.width)"), "200");
+  EXPECT_EQ(Count(engine::MessageType::kException), 0);
 }
 
 }  // namespace

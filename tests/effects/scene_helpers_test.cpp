@@ -10,6 +10,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/fx/animator.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/graphics/image.h"
 #include "tests/engine/core/test_support.h"
 
 namespace {
@@ -124,7 +126,7 @@ TEST_F(SceneHelpers, TheGuideMaskCentresOnItsTargetAndTakesNoHits) {
   auto* mask = guide->AddComponent<MaskGameObject>();
   EXPECT_EQ(mask->material->ShaderName(), "Custom/MaskGuide");
 
-  mask->ShowMask(nullptr);
+  mask->ShowMask(static_cast<LayoutRect*>(nullptr));
   EXPECT_EQ(mask->maskChild.Get(), nullptr);
   mask->ShowMask(target);
   SceneObject* child = mask->maskChild.Get();
@@ -150,6 +152,37 @@ TEST_F(SceneHelpers, TheGuideMaskCentresOnItsTargetAndTakesNoHits) {
   mask->ShowMask(second);
   EXPECT_EQ(mask->maskChild.Get(), child);
   EXPECT_EQ(rect->Size(), (Vector2{40, 40}));
+}
+
+TEST_F(SceneHelpers, TheGuideMaskShowsAnImageThroughItsMaterialAndTakesItsSprite) {
+  SceneObject* canvas = SceneObject::Create("Canvas");
+  canvas->AddComponent<LayoutRect>()->SetSize({720, 1280});
+  SceneObject* icon = SceneObject::Create("Icon", &canvas->GetTransform());
+  icon->AddComponent<LayoutRect>()->SetSize({64, 32});
+  auto* picture = icon->AddComponent<Image>();
+  auto sprite = Sprite::Whole(Texture::Create(8, 8));
+  picture->SetSprite(sprite);
+  auto* mask = SceneObject::Create("Guide", &canvas->GetTransform())->AddComponent<MaskGameObject>();
+
+  mask->ShowMask(static_cast<Image*>(nullptr));
+  EXPECT_EQ(mask->MaskImage(), nullptr);
+  mask->ShowMask(picture);
+  Image* shown = mask->MaskImage();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetSprite(), sprite);
+  EXPECT_EQ(shown->GetMaterial(), mask->material);
+  EXPECT_FALSE(shown->IsPickable());
+  EXPECT_EQ(shown->OwnRect()->Size(), (Vector2{64, 32}));
+  // The same image again is a repeat of the target: the sprite the mask shows stays.
+  shown->SetSprite(nullptr);
+  mask->ShowMask(picture);
+  EXPECT_EQ(shown->GetSprite(), nullptr);
+  // A rectangle target keeps the child's image and its material.
+  auto* plain = SceneObject::Create("Plain", &canvas->GetTransform())->AddComponent<LayoutRect>();
+  plain->SetSize({10, 10});
+  mask->ShowMask(plain);
+  EXPECT_EQ(mask->MaskImage(), shown);
+  EXPECT_EQ(shown->GetMaterial(), mask->material);
 }
 
 TEST_F(SceneHelpers, ShaderWarmUpTakesTheSingleCollectionOverTheList) {

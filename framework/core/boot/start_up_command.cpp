@@ -33,10 +33,10 @@ void StartUpCommand::Register() {
   (void)kRegistered;
   CommandType::RegisterNamed(CorvaneAppFacade::StartUpCommandTypeName, CommandType::Of<StartUpCommand>());
   // Before the Lua manager builds its state, which happens during this command.
-  AddScriptBindings(&RegisterBootBindings);
-  AddScriptBindings(&RegisterSocketBindings);
-  AddScriptBindings(&RegisterSessionBindings);
-  AddScriptBindings(&RegisterNativeBindings);
+  AddScriptBindings(&RegisterBootBindings, "framework/core/boot");
+  AddScriptBindings(&RegisterSocketBindings, "framework/network/socket");
+  AddScriptBindings(&RegisterSessionBindings, "framework/network/socket");
+  AddScriptBindings(&RegisterNativeBindings, "framework/native");
 }
 
 void StartUpCommand::Execute(IMessage& /*message*/) {

@@ -48,7 +48,7 @@ TEST_P(ButtonExtensionHold, CallsPressOnceAfterTheDurationAndEndOnceAtRelease) {
   const HoldCase& c = GetParam();
   Eval(R"(
     local o, at = Box('Hold')
-    ext = o:AddComponent(F.ButtonExtension)
+    ext = o:AddComponent(ButtonExtension)
     ext:SetOnPressLuaFunc(rec('press'))
     ext:SetOnEndPressLuaFunc(rec('end'))
     ext:SetPressDurationTime(1)
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Holds, ButtonExtensionHold,
 TEST_F(WidgetsTest, ButtonExtensionFieldsAreScriptVisibleAndReleasedAtDestruction) {
   Eval(R"(
     local o = Box('Ext')
-    ext = o:AddComponent(F.ButtonExtension)
+    ext = o:AddComponent(ButtonExtension)
     local f = function() end
     probe = weak(f)
     ext.onPress = f
@@ -299,7 +299,7 @@ TEST_F(WidgetsTest, HandlerEntriesTakeEventDataFromScripts) {
   Eval(R"(
     local o = Box('Direct')
     local d = Engine.UI.PointerEventData()
-    ext = o:AddComponent(F.ButtonExtension)
+    ext = o:AddComponent(ButtonExtension)
     ext.onPress = rec('press')
     ext.onEndPress = rec('end')
     ext.pressDurationTime = 0.1

@@ -16,7 +16,7 @@ class LinkTextTest : public WidgetsTest {
     WidgetsTest::SetUp();
     Eval(R"(
       local o, at = Box('Chat', Engine.Vector2(0, 0), Engine.Vector2(600, 100))
-      chat = o:AddComponent(F.LinkImageText)
+      chat = o:AddComponent(LinkImageText)
       chatAt = at
       shown = {}
       function watch() shown[#shown + 1] = chat.text end
@@ -63,6 +63,11 @@ TEST_F(LinkTextTest, ATapInsideALinkReachesTheScriptWithItsHref) {
   Eval("Engine.Input.PointerDown(tap); Engine.Input.PointerUp(tap)");
   Frames();
   EXPECT_EQ(Get("return joined()"), "event shop,func shop");
+  // Assigning a function to the event makes it the only run-time listener.
+  Eval("chat.onHrefClick = function(name) calls[#calls + 1] = 'only ' .. name end");
+  Eval("Engine.Input.PointerDown(tap); Engine.Input.PointerUp(tap)");
+  Frames();
+  EXPECT_EQ(Get("return joined()"), "only shop,func shop");
   Eval("d = Engine.UI.PointerEventData(); d.position = tap; name = chat:GetClickTextName(d)");
   EXPECT_EQ(Get("return name"), "shop");
   // A tap beside the link calls nothing.
@@ -160,10 +165,10 @@ TEST_F(LinkTextTest, CompleteShowsEverythingAndTheRevealStaysDone) {
   EXPECT_EQ(Get("return chat.resGroup .. ' ' .. chat.imageOffset.y"), "Hall 2");
   EXPECT_NE(Get("return tostring(pcall(function() chat.isDOTextComplete = true end))"), "true");
   // The sprite loader slot is shared by every link text; the component never calls it.
-  Eval("F.LinkImageText.funLoadSprite = function(name) return nil end");
-  EXPECT_EQ(Get("return type(F.LinkImageText.funLoadSprite)"), "function");
+  Eval("LinkImageText.funLoadSprite = function(name) return nil end");
+  EXPECT_EQ(Get("return type(LinkImageText.funLoadSprite)"), "function");
   EXPECT_TRUE(LinkImageText::funLoadSprite.IsAlive());
-  Eval("F.LinkImageText.funLoadSprite = nil");
+  Eval("LinkImageText.funLoadSprite = nil");
 }
 
 TEST_F(LinkTextTest, QuadTagsGetAnImageEachAtTheirOwnVertex) {

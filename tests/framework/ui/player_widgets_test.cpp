@@ -22,7 +22,7 @@ r.sizeBeyondAnchors = Engine.Vector2(200, 200)
 r.anchoredPosition = Engine.Vector2(0, 0)
 r.pickable = true
 local got = {}
-local ext = card:AddComponent(F.ButtonExtension)
+local ext = card:AddComponent(ButtonExtension)
 ext:SetOnPressLuaFunc(function() got[#got + 1] = 'press' end)
 ext:SetOnEndPressLuaFunc(function() got[#got + 1] = 'end' end)
 local dc = Engine.SceneObject('Taps'):AddComponent(F.DoubleClick)
@@ -67,7 +67,7 @@ line.transform:SetParent(canvas.rect.transform, false)
 local r = line:AddComponent(Engine.UI.LayoutRect)
 r.sizeBeyondAnchors = Engine.Vector2(1000, 120)
 r.anchoredPosition = Engine.Vector2(0, 0)
-local chat = line:AddComponent(F.LinkImageText)
+local chat = line:AddComponent(LinkImageText)
 chat.fontSize = 40
 chat.alignment = Engine.UI.Text.MiddleCenter
 chat:UpdateText('go <a href=shop:42>TO THE SHOP</a> now')

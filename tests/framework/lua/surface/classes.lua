@@ -4,12 +4,12 @@ local check = require "test.check"
 local F = CorvaneFramework
 
 for _, name in ipairs({ "FileUtils" }) do
-  check.raises(function() return F[name]() end, "static class", name .. "()")
-  check.raises(function() return F[name].New() end, "static class", name .. ".New()")
+  check.raises(function() return F[name]() end, "cannot be constructed from scripts", name .. "()")
+  check.raises(function() return F[name].New() end, "cannot be constructed from scripts", name .. ".New()")
 end
 -- Classes reached only through the framework have no constructor either.
 for _, name in ipairs({ "Log", "LuaManager", "TimerManager", "CorvaneManager", "AsyncTask" }) do
-  check.raises(function() return F[name]() end, "cannot be called or constructed", name .. "()")
+  check.raises(function() return F[name]() end, "cannot be constructed from scripts", name .. "()")
 end
 for _, name in ipairs({ "CodecUtil", "Util", "AppConst", "CorvaneUtil" }) do
   check.succeeds(function() assert(F[name]() ~= nil) end, name .. "() constructs")

@@ -1,0 +1,10 @@
+// The screenshot component's script surface.
+#pragma once
+
+namespace bridge {
+class Binder;
+}
+
+namespace CorvaneFramework {
+void RegisterCaptureBindings(bridge::Binder& binder);
+}
