@@ -15,6 +15,7 @@
 #include "framework/ui/capture/capture_bindings.h"
 #include "framework/ui/input_helpers_bindings.h"
 #include "framework/ui/shapes/shapes_bindings.h"
+#include "framework/ui/text_widgets_bindings.h"
 #include "framework/ui/ui_bindings.h"
 #include "framework/update/update_bindings.h"
 
@@ -60,6 +61,7 @@ void RegisterScriptBindings(bridge::Binder& binder) {
       {"framework/update", &RegisterUpdateBindings},
       {"framework/network/web", &RegisterWebBindings},
       {"framework/ui", &RegisterUiWidgetBindings},
+      {"framework/ui", &RegisterTextWidgetBindings},
       {"framework/ui/capture", &RegisterCaptureBindings},
       {"framework/ui/shapes", &RegisterShapeBindings},
       {"framework/network/web", &RegisterWebImageBindings},

@@ -57,4 +57,38 @@ TEST_F(PlayerRunTest, AHoldAndADoubleTapFromTheInputFileReachTheScript) {
   EXPECT_NE(PlayerErr().find("widgets press,end,double"), std::string::npos) << PlayerErr();
 }
 
+// A chat line whose middle is a link, centred on the 1280x720 screen; a tap there reaches the script with
+// the href through both the event and the listener, and the game quits with 3.
+constexpr const char* kLinkGame = R"(
+local F = CorvaneFramework
+local canvas = Engine.SceneObject.FindWithTag('UICanvas'):GetComponent(Engine.UI.Canvas)
+local line = Engine.SceneObject('Chat')
+line.transform:SetParent(canvas.rect.transform, false)
+local r = line:AddComponent(Engine.UI.LayoutRect)
+r.sizeBeyondAnchors = Engine.Vector2(1000, 120)
+r.anchoredPosition = Engine.Vector2(0, 0)
+local chat = line:AddComponent(LinkImageText)
+chat.fontSize = 40
+chat.alignment = Engine.UI.Text.MiddleCenter
+chat:UpdateText('go <a href=shop:42>TO THE SHOP</a> now')
+local got = {}
+chat.onHrefClick:AddListener(function(name) got[#got + 1] = 'event ' .. name end)
+chat:AddLinkClickListener(function(name)
+  got[#got + 1] = 'func ' .. name
+  print('link ' .. table.concat(got, ','))
+  Engine.Application.Quit(3)
+end)
+)";
+
+TEST_F(PlayerRunTest, ATapOnALinkFromTheInputFileReachesTheScriptWithItsHref) {
+  Write("Main.lua", kLinkGame);
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  corvane_test::WriteText(dir_ / "input.jsonl",
+                          "{\"frame\": 40, \"down\": [640, 360]}\n"
+                          "{\"frame\": 41, \"up\": [640, 360]}\n");
+  EXPECT_EQ(Play("--fixed-dt 0.0625 --frames 100 --input " + (dir_ / "input.jsonl").string()), 3)
+      << PlayerErr() << GameLog();
+  EXPECT_NE(PlayerErr().find("link event shop:42,func shop:42"), std::string::npos) << PlayerErr();
+}
+
 }  // namespace

@@ -290,8 +290,6 @@ const std::map<std::string, std::string> kDeliberateDifferences = {
 // Promised but not on this branch yet, each with the reason. The test fails when one of them is
 // registered after all, so an entry must go as soon as what it names lands.
 const std::map<std::string, std::string> kNotBuiltYet = {
-    // Widgets being built on other branches.
-    {"LinkImageText", "hyperlink and inline-image text, being built"},
 };
 
 // Engine types and what every engine object or component carries are the platform's.
