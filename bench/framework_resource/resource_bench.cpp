@@ -45,7 +45,7 @@ ResourceManager& Manager() {
 // 10,000 bundles of 10 assets, each bundle depending on the two before it.
 const std::string& BigManifest() {
   static const std::string xml = [] {
-    std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<AssetBundles>\n";
+    std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Bundles>\n";
     for (int b = 0; b < 10000; ++b) {
       const std::string name = "ui/module" + std::to_string(b) + ".bundle";
       s += "  <bundle>\n    <bundleName>" + name + "</bundleName>\n    <fileSize>123456</fileSize>\n"
@@ -59,7 +59,7 @@ const std::string& BigManifest() {
       }
       s += "  </bundle>\n";
     }
-    return s + "</AssetBundles>\n";
+    return s + "</Bundles>\n";
   }();
   return xml;
 }

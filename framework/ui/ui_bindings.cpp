@@ -43,7 +43,7 @@ void BindCell(bridge::Binder& binder, const char* name) {
   Member<Cell, &TableCell::index>(b, "Index");
 }
 
-// The members every table kind shows; `Container` is the scroll container its `scrollRect` holds.
+// The members every table kind shows; `Container` is the scroll container its `scroller` holds.
 template <class T, class Container, class Builder>
 Builder& BindTable(Builder& b) {
   b.Method("SetUpdateRectItem", [](T& t, int line) { t.SetUpdateRectItem(line); })
@@ -78,8 +78,8 @@ Builder& BindTable(Builder& b) {
           "SetItemCall", [](const T& t) { return t.SetItemCall; },
           [](T& t, std::optional<LuaFunction> fn) { t.SetItemCall = fn ? std::move(*fn) : LuaFunction(); })
       .Property(
-          "scrollRect", [](const T& t) { return dynamic_cast<Container*>(t.scrollRect.Get()); },
-          [](T& t, Handle<Container> s) { t.scrollRect = s.Get(); })
+          "scroller", [](const T& t) { return dynamic_cast<Container*>(t.scroller.Get()); },
+          [](T& t, Handle<Container> s) { t.scroller = s.Get(); })
       .Property(
           "content", [](const T& t) { return t.content.Get(); },
           [](T& t, Handle<LayoutRect> r) { t.content = r; })

@@ -16,17 +16,17 @@ using engine::Vector2;
 
 void ListView::OnCreate() {
   engine::Tweens::Of(GetEngine()).Configure(true, true, engine::TweenLogLevel::kErrors);
-  scrollRect_ = GetComponent<engine::Scroller>();
+  scroller_ = GetComponent<engine::Scroller>();
   InitList();
 }
 
 Orentation ListView::Orientation() const {
-  const engine::Scroller* s = scrollRect_.Get();
+  const engine::Scroller* s = scroller_.Get();
   return s && s->Vertical() ? Orentation::Vertical : Orentation::Horizontal;
 }
 
 void ListView::InitList() {
-  content_ = scrollRect_ ? scrollRect_->Content() : nullptr;
+  content_ = scroller_ ? scroller_->Content() : nullptr;
   LayoutRect* c = content_.Get();
   if (!c) return;
   const Vector2 size = c->Size();
@@ -164,13 +164,13 @@ void ListView::ScrollToIndex(int index) {
 }
 
 float ListView::GetScrollPosition() const {
-  engine::Scroller* s = scrollRect_.Get();
+  engine::Scroller* s = scroller_.Get();
   if (!s) return 0;
   return IsVertical() ? s->VerticalNormalizedPosition() : s->HorizontalNormalizedPosition();
 }
 
 void ListView::ScrollToPosition(float pos) {
-  engine::Scroller* s = scrollRect_.Get();
+  engine::Scroller* s = scroller_.Get();
   if (!s) return;
   if (IsVertical()) {
     s->SetVerticalNormalizedPosition(pos);

@@ -62,7 +62,7 @@ class ListView final : public engine::Component, public engine::BeginDragHandler
   engine::SceneObject* TakeOut(int index);
   void StartScroll(float target, float elapsed);
 
-  engine::Handle<engine::Scroller> scrollRect_;
+  engine::Handle<engine::Scroller> scroller_;
   engine::Handle<engine::LayoutRect> content_;
   std::vector<engine::Handle<engine::LayoutRect>> contentList_;
   std::vector<engine::TweenId> moves_;  // the running move of each item, by position

@@ -13,8 +13,8 @@ using engine::SceneObject;
 using engine::Vector2;
 
 void ScrollViewCtrl::OnCreate() {
-  scrollRect_ = GetComponent<engine::Scroller>();
-  Herizontal = scrollRect_ && scrollRect_->Horizontal();
+  scroller_ = GetComponent<engine::Scroller>();
+  Herizontal = scroller_ && scroller_->Horizontal();
   if (engine::Transform* t = GetTransform().Find("Viewport/Content")) content_ = t->Owner().GetComponent<LayoutRect>();
   LayoutRect* c = content_.Get();
   if (!c) return;
@@ -138,7 +138,7 @@ void ScrollViewCtrl::ScrollToIndex(int index, float scrolltime) {
     if (const SceneObject* o = itemList_[static_cast<std::size_t>(i)].Get()) offset += LengthOf(*o);
   }
   const float contentLength = Herizontal ? c->Size().x : c->Size().y;
-  const LayoutRect* view = scrollRect_ ? scrollRect_->Viewport() : GetComponent<LayoutRect>();
+  const LayoutRect* view = scroller_ ? scroller_->Viewport() : GetComponent<LayoutRect>();
   const float viewLength = view ? (Herizontal ? view->Size().x : view->Size().y) : 0;
   if (viewLength > contentLength - offset) offset = std::max(0.0f, contentLength - viewLength);
   auto& tweens = engine::Tweens::Of(GetEngine());

@@ -50,7 +50,7 @@ class ScrollViewCtrl final : public engine::Component {
   void Renumber(std::size_t from);
   void CheckNew(const engine::SceneObject& obj) const;
 
-  engine::Handle<engine::Scroller> scrollRect_;
+  engine::Handle<engine::Scroller> scroller_;
   engine::Handle<engine::LayoutRect> content_;
   engine::Handle<engine::LinearGroup> layoutGroup_;
   std::vector<engine::Handle<engine::SceneObject>> itemList_;

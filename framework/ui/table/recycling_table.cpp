@@ -42,14 +42,14 @@ RecyclingTable::~RecyclingTable() = default;
 engine::Scroller* RecyclingTable::FindScroller() const { return GetComponent<engine::Scroller>(); }
 
 void RecyclingTable::OnCreate() {
-  if (!scrollRect) scrollRect = FindScroller();
+  if (!scroller) scroller = FindScroller();
   if (!content) {
     if (engine::Transform* t = GetTransform().Find("Viewport/Content")) content = t->Owner().GetComponent<LayoutRect>();
   }
-  if (!content && scrollRect) content = scrollRect->Content();
-  engine::Scroller* scroller = scrollRect.Get();
+  if (!content && scroller) content = scroller->Content();
+  engine::Scroller* s = scroller.Get();
   LayoutRect* rect = content.Get();
-  if (scroller && rect && !scroller->Content()) scroller->SetContent(rect);
+  if (s && rect && !s->Content()) s->SetContent(rect);
   if (rect) {
     if (auto* own = GetComponent<LayoutRect>()) rect->SetSize(own->Size());
   }
@@ -66,8 +66,8 @@ bool RecyclingTable::CheckArgeIsNull() {
     Log::error("content null");
     return false;
   }
-  if (!scrollRect) {
-    Log::error("scrollRect null");
+  if (!scroller) {
+    Log::error("scroller null");
     return false;
   }
   SceneObject* prefab = itemPrefab.Get();
@@ -291,12 +291,12 @@ void RecyclingTable::SetUpdateRectItem(int line) {
 }
 
 void RecyclingTable::StopListening() {
-  if (engine::Scroller* s = scrollRect.Get()) s->Moved().RemoveListener(listener_);
+  if (engine::Scroller* s = scroller.Get()) s->Moved().RemoveListener(listener_);
   listener_ = 0;
 }
 
 void RecyclingTable::ListenToScroll() {
-  engine::Scroller* s = scrollRect.Get();
+  engine::Scroller* s = scroller.Get();
   if (!s) return;
   Handle<RecyclingTable> self(this);
   listener_ = s->Moved().AddListener([self](Vector2 p) {
@@ -330,7 +330,7 @@ void RecyclingTable::InitTableView(SceneObject* prefab, int maxCount, bridge::Lu
                                    std::optional<int> startIndex) {
   itemPrefab = prefab;
   updateFunc = std::move(fn);
-  if (content && scrollRect && itemPrefab) InitList(maxCount, startIndex);
+  if (content && scroller && itemPrefab) InitList(maxCount, startIndex);
 }
 
 void RecyclingTable::InitList(int count, std::optional<int> startIndex) {
@@ -345,7 +345,7 @@ void RecyclingTable::InitList(int count, std::optional<int> startIndex) {
   // The listener and the size come after the first step, as the fill expects; a filler error still
   // leaves the table listening and sized.
   const auto finish = [this] {
-    if (engine::Scroller* s = scrollRect.Get()) s->Moved().RemoveAllListeners();
+    if (engine::Scroller* s = scroller.Get()) s->Moved().RemoveAllListeners();
     ListenToScroll();
     SizeAfterFill();
   };
@@ -361,7 +361,7 @@ void RecyclingTable::InitList(int count, std::optional<int> startIndex) {
 void RecyclingTable::ReLoad(int count, std::optional<int> startIndex) {
   CheckPerLine("ReLoad");
   if (count < 0) count = 0;
-  if (engine::Scroller* s = scrollRect.Get()) s->Moved().RemoveAllListeners();
+  if (engine::Scroller* s = scroller.Get()) s->Moved().RemoveAllListeners();
   listener_ = 0;
   CheckArgeIsNull();
   for (std::size_t i = listItem.size(); i-- > 0;) {
@@ -374,7 +374,7 @@ void RecyclingTable::ReLoad(int count, std::optional<int> startIndex) {
   unUseItem.clear();
   listItem.clear();
   // The window starts at line 0: show the start of the content (the top, or the left end).
-  if (engine::Scroller* s = scrollRect.Get()) s->SetNormalizedPosition(Vertical() ? Vector2{1, 1} : Vector2{0, 1});
+  if (engine::Scroller* s = scroller.Get()) s->SetNormalizedPosition(Vertical() ? Vector2{1, 1} : Vector2{0, 1});
   StopRefresh();
   const int line = startIndex.value_or(0);
   if (startIndex) MoveContentToLine(line);
@@ -476,13 +476,13 @@ int RecyclingTable::IndexOf(const SceneObject* cell) {
 }
 
 float RecyclingTable::GetScrollPosition() const {
-  engine::Scroller* s = scrollRect.Get();
+  engine::Scroller* s = scroller.Get();
   if (!s) return 0;
   return Vertical() ? s->VerticalNormalizedPosition() : s->HorizontalNormalizedPosition();
 }
 
 void RecyclingTable::ScrollToPosition(float pos, float time) {
-  engine::Scroller* s = scrollRect.Get();
+  engine::Scroller* s = scroller.Get();
   if (!s) return;
   auto& tweens = engine::Tweens::Of(GetEngine());
   if (scrollTween_) tweens.Kill(scrollTween_);

@@ -51,7 +51,7 @@ class RecyclingTable : public engine::Component {
   int extraViewCount = 0;
   int marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
   bool isScrollRefresh = true;
-  engine::Handle<engine::Scroller> scrollRect;
+  engine::Handle<engine::Scroller> scroller;
   engine::Handle<engine::LayoutRect> content;
   engine::Handle<engine::SceneObject> itemPrefab;
   float cellWidth = 100, cellHeight = 100;

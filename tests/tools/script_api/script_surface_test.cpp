@@ -80,7 +80,7 @@ CorvaneFramework.DifferentHeightsTableView
       GetLocalPositionByIndex GetItemHeightByIndex GetScrollPosition ScrollToPosition IndexOf InitTableView
       ReLoad InitList ReloadData UpdateContentHeight GetItem
     p: arrangement SetItemCall maxPerLine cellWidthSpace cellHeightSpace viewCount extraViewCount marginLeft
-      marginRight marginTop marginBottom scrollRect content itemPrefab
+      marginRight marginTop marginBottom scroller content itemPrefab
 CorvaneFramework.DoubleClick
     m: AddCallback
 CorvaneFramework.FileUtils
@@ -222,12 +222,12 @@ CorvaneFramework.TableViewExtend
     m: SetUpdateRectItem GetCurScrollPerLineIndex AddItem DelItem GetLocalPositionByIndex GetScrollPosition
       IndexOf InitTableView ReLoad InitList ReloadData GetItem
     p: arrangement SetItemCall maxPerLine cellWidthSpace cellHeightSpace viewCount extraViewCount marginLeft
-      marginRight marginTop marginBottom isScrollRefresh scrollRect content itemPrefab
+      marginRight marginTop marginBottom isScrollRefresh scroller content itemPrefab
 CorvaneFramework.TableView
     m: SetUpdateRectItem GetCurScrollPerLineIndex AddItem DelItem GetLocalPositionByIndex GetScrollPosition
       ScrollToPosition IndexOf InitTableView ReLoad InitList ReloadData GetItem
     p: arrangement SetItemCall maxPerLine cellWidthSpace cellHeightSpace viewCount extraViewCount marginLeft
-      marginRight marginTop marginBottom isScrollRefresh scrollRect content itemPrefab
+      marginRight marginTop marginBottom isScrollRefresh scroller content itemPrefab
 CorvaneFramework.TimerManager
     m: StartTimer StopTimer AddTask AddRepeatTask RemoveTask PauseTask ResumeTask
     p: Interval

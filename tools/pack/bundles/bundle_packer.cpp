@@ -270,7 +270,7 @@ void Element(std::string& xml, const char* name, const std::string& text) {
 }  // namespace
 
 std::string ManifestXml(const std::vector<PackedBundle>& bundles) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<AssetBundles>\n";
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Bundles>\n";
   for (const PackedBundle& b : bundles) {
     xml += "  <bundle>\n";
     Element(xml, "bundleName", b.name);
@@ -281,7 +281,7 @@ std::string ManifestXml(const std::vector<PackedBundle>& bundles) {
     for (const std::string& d : b.deps) Element(xml, "dep", d);
     xml += "  </bundle>\n";
   }
-  xml += "</AssetBundles>\n";
+  xml += "</Bundles>\n";
   return xml;
 }
 

@@ -82,7 +82,7 @@ TEST_F(HeightsTableTest, AppendingResizesAtOnceAndRemovalLeavesTheSize) {
 TEST_F(WidgetTest, AScaledDragMovesTheTableOneAndAHalfTimesTheFingerAndTheWindowFollows) {
   Run("MakeView(CorvaneFramework.TableViewExtend, true, 300, 500, CorvaneFramework.ScrollRectExtend)");
   Run("scroller.dragSensitivity = 1.5; scroller.inertia = false; widget:InitTableView(templ.sceneObject, 100, Filler)");
-  EXPECT_EQ(Run("return widget.scrollRect == scroller"), "true");
+  EXPECT_EQ(Run("return widget.scroller == scroller"), "true");
   Frame(6);
   Calls();
   // Past the drag threshold, then 100 more: the content goes 150 further than where the drag began.
