@@ -31,10 +31,10 @@ void CameraScale::OnEnable() {
 }
 
 void CameraScale::SetSize() {
-  standardRate = standardWidth / standardHeight;
+  standardRate = DesignRatio();
   engine::Camera* camera = OwnCamera();
   if (!camera) return;
-  const float size = SIZEMAX * ((ScreenRatio() - standardRate) / (maxRate - standardRate)) + 5;
+  const float size = SIZEMAX * ((FitRatio() - standardRate) / (maxRate - standardRate)) + 5;
   camera->SetOrthographicSize(size);
 }
 
@@ -56,29 +56,11 @@ void CameraScale::ChangeSize(float s) {
   SetSize();
 }
 
-float CameraScaleHeight::HeightRatio() const {
+float CameraScaleHeight::FitRatio() const {
   const engine::Screen& screen = GetEngine().GetScreen();
   // The mirror of the width fitting's guard: only a zero width falls back to the design ratio.
   if (screen.Width() == 0) return standardHeight / standardWidth;
   return static_cast<float>(screen.Height()) / static_cast<float>(screen.Width());
-}
-
-void CameraScaleHeight::OnEnable() {
-  engine::Camera* camera = OwnCamera();
-  if (!camera) return;
-  if (camera->IsOrthographic()) {
-    SetSize();
-  } else {
-    SetFOV(camera->FieldOfView());
-  }
-}
-
-void CameraScaleHeight::SetSize() {
-  standardRate = standardHeight / standardWidth;
-  engine::Camera* camera = OwnCamera();
-  if (!camera) return;
-  const float size = SIZEMAX * ((HeightRatio() - standardRate) / (maxRate - standardRate)) + 5;
-  camera->SetOrthographicSize(size);
 }
 
 void CameraScaleHeight::SetFOV(float f) {
@@ -89,11 +71,6 @@ void CameraScaleHeight::SetFOV(float f) {
   }
   fieldOfView = f;
   if (!camera) return;
-  const float half = std::tan(f * kDegToRad / 2) * (standardHeight / standardWidth) / HeightRatio();
+  const float half = std::tan(f * kDegToRad / 2) * (standardHeight / standardWidth) / FitRatio();
   camera->SetFieldOfView(2 * std::atan(half) * kRadToDeg + 5);
-}
-
-void CameraScaleHeight::ChangeSize(float s) {
-  SIZEMAX = s;
-  SetSize();
 }

@@ -21,7 +21,7 @@ class CameraScale : public engine::Component {
   void SetSize();
   // Disabled: the field of view becomes f. Enabled: f is remembered and the vertical view is widened so
   // the horizontal view of the design screen stays.
-  void SetFOV(float f);
+  virtual void SetFOV(float f);
   void ChangeSize(float s);
 
   float standardWidth = 640;
@@ -37,6 +37,9 @@ class CameraScale : public engine::Component {
   engine::Camera* OwnCamera() const;
   // The screen's width over height; the design ratio for a screen with no height yet.
   float ScreenRatio() const;
+  // The ratio the size follows, and the design's own value of it.
+  virtual float FitRatio() const { return ScreenRatio(); }
+  virtual float DesignRatio() const { return standardWidth / standardHeight; }
 };
 
 // The same fitting for the other axis: the size follows height over width, and the field of view keeps
@@ -46,15 +49,11 @@ class CameraScaleHeight : public CameraScale {
   CameraScaleHeight() { SIZEMAX = 2; }
   CameraScaleHeight(const CameraScaleHeight&) = default;
 
-  void SetSize();
-  void SetFOV(float f);
-  void ChangeSize(float s);
+  void SetFOV(float f) override;
 
  protected:
-  void OnEnable() override;
   std::unique_ptr<engine::Component> Clone() const override { return CloneAs<CameraScaleHeight>(); }
-
- private:
   // The screen's height over width.
-  float HeightRatio() const;
+  float FitRatio() const override;
+  float DesignRatio() const override { return standardHeight / standardWidth; }
 };
