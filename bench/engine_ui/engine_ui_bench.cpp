@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "bench/support/counting_allocator.h"
 #include "engine/core/engine.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/layout/canvas.h"
@@ -16,32 +17,6 @@
 #include "engine/ui/layout/layout_rect.h"
 #include "engine/ui/layout/layout_system.h"
 #include "engine/ui/scroll/scroller.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-thread_local bool t_counting = false;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 using namespace engine;
@@ -117,23 +92,23 @@ void BM_StartTweenWarmPool(benchmark::State& state) {
   LayoutRect* rect = o->AddComponent<LayoutRect>();
   tweens.Reserve(64);
   uint64_t started = 0;
-  g_allocations = 0;
+  corvane_bench::ResetAllocations();
   for (auto _ : state) {
-    t_counting = true;
+    corvane_bench::CountHere(true);
     for (int i = 0; i < 32; ++i) {
       tweens.MoveLocal(o->GetTransform(), {1, 2, 3}, 1);
       ShakeSettings s;
       tweens.Shake(o->GetTransform(), TransformChannel::kPosition, s);
       tweens.MoveAnchored(*rect, {4, 5}, 1);
     }
-    t_counting = false;
+    corvane_bench::CountHere(false);
     started += 96;
     state.PauseTiming();
     tweens.KillAll();
     state.ResumeTiming();
   }
   state.counters["started"] = static_cast<double>(started);
-  state.counters["allocations"] = static_cast<double>(g_allocations.load());
+  state.counters["allocations"] = static_cast<double>(corvane_bench::Allocations());
 }
 BENCHMARK(BM_StartTweenWarmPool);
 

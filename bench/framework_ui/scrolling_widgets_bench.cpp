@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/counting_allocator.h"
 #include "bridge/binder.h"
 #include "bridge/engine_bindings.h"
 #include "bridge/lua_state.h"
@@ -24,22 +25,6 @@
 #include "framework/ui/list/list_view.h"
 #include "framework/ui/table/different_heights_table_view.h"
 #include "framework/ui/table/table_view.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-thread_local bool t_counting = false;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 using namespace engine;
@@ -131,11 +116,11 @@ void BM_TableFling(benchmark::State& state) {
     y += 40;
     if (y > 9000) y = 40;
     v.content->SetAnchoredPosition({0, base + y});
-    g_allocations = 0;
-    t_counting = true;
+    corvane_bench::ResetAllocations();
+    corvane_bench::CountHere(true);
     engine.GetLoop().Step(kDt);
-    t_counting = false;
-    allocations += g_allocations;
+    corvane_bench::CountHere(false);
+    allocations += corvane_bench::Allocations();
     ++frames;
   }
   state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
@@ -167,11 +152,11 @@ void BM_ListRemove(benchmark::State& state) {
   uint64_t allocations = 0, moves = 0;
   for (auto _ : state) {
     const std::size_t after = front ? list->Items().size() - 1 : 0;
-    g_allocations = 0;
-    t_counting = true;
+    corvane_bench::ResetAllocations();
+    corvane_bench::CountHere(true);
     list->RemoveItem(front ? 0 : static_cast<int>(list->Items().size()) - 1);
-    t_counting = false;
-    allocations += g_allocations;
+    corvane_bench::CountHere(false);
+    allocations += corvane_bench::Allocations();
     moves += after;
     state.PauseTiming();
     add();

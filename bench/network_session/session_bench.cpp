@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/counting_allocator.h"
 #include "bridge/binder.h"
 #include "bridge/lua_state.h"
 #include "engine/core/engine.h"
@@ -39,32 +40,6 @@
 #include "framework/network/socket/socket_client.h"
 #include "framework/resource/pool/manager/object_pool_manager.h"
 #include "tools/game_server/game_server.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -183,16 +158,16 @@ uint64_t ReceiveAll(SocketClient& client, const Bytes& stream, int frames, int k
     client.Update();
     std::this_thread::yield();
   }
-  const uint64_t before = g_allocations.load();
-  g_counting = true;
+  const uint64_t before = corvane_bench::Allocations();
+  corvane_bench::CountEverywhere(true);
   // Dispatch at a frame-like cadence, as a game does: the socket runtime's thread decodes meanwhile and
   // the two meet only at the client's lock once per "frame".
   while (got.load() < frames) {
     client.Update();
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  g_counting = false;
-  const uint64_t made = g_allocations.load() - before;
+  corvane_bench::CountEverywhere(false);
+  const uint64_t made = corvane_bench::Allocations() - before;
   client.CloseSocket();
   sender.Join();
   return made;

@@ -14,52 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/counting_allocator.h"
 #include "framework/log/log.h"
 #include "framework/network/socket/byte_buf.h"
 #include "framework/network/socket/byte_buf_pool.h"
 #include "framework/network/socket/cluster_request.h"
 #include "framework/network/socket/cluster_response.h"
 #include "framework/network/socket/shared_byte_buf_pool.h"
-
-// Heap allocations made through operator new while a thread is inside the measured code are counted; the
-// benchmark library's own bookkeeping around the loop is not.
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-thread_local bool t_counting = false;
-
-struct Counted {
-  Counted() { t_counting = true; }
-  ~Counted() { t_counting = false; }
-};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -76,10 +37,10 @@ const std::string kContent200 = [] {
 // Allocations per iteration over the timed loop, as a benchmark counter.
 class AllocationCounter {
  public:
-  AllocationCounter() : m_start(g_allocations.load()) {}
+  AllocationCounter() : m_start(corvane_bench::Allocations()) {}
   void Report(benchmark::State& state, int framesPerIteration = 1) const {
     const double frames = static_cast<double>(state.iterations()) * framesPerIteration;
-    state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - m_start) / frames;
+    state.counters["allocs/frame"] = static_cast<double>(corvane_bench::Allocations() - m_start) / frames;
     state.counters["ns/frame"] =
         benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   }
@@ -96,7 +57,7 @@ void BM_EncodeClusterRequest(benchmark::State& state) {
   }
   AllocationCounter allocations;
   for (auto _ : state) {
-    Counted counted;
+    corvane_bench::CountedScope counted;
     request.Initialize(2, 7, "login", kContent200);
     benchmark::DoNotOptimize(request.Frame().data());
     request.Reset();
@@ -130,7 +91,7 @@ void BM_DecodeClusterResponse(benchmark::State& state) {
   cutAll();
   AllocationCounter allocations;
   for (auto _ : state) {
-    Counted counted;
+    corvane_bench::CountedScope counted;
     cutAll();
   }
   allocations.Report(state, 16);
