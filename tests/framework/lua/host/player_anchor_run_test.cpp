@@ -4,8 +4,12 @@
 // fixed-dt run.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 
+#include "engine/render/image_codec.h"
 #include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
 
@@ -87,6 +91,97 @@ TEST_F(PlayerRunTest, BadAnchoredAndTypedLinesAreRefusedWithTheirLineNumbers) {
     EXPECT_EQ(Play("--fixed-dt 0.016 --frames 50 --input " + (dir_ / "input.jsonl").string()), 2) << c.line;
     EXPECT_NE(PlayerErr().find(c.reason), std::string::npos) << PlayerErr();
   }
+}
+
+// A 400x200 image in the middle of the screen: red, turned green at a frame the script draws (with the
+// marker logged in that frame), then blue three frames later.
+constexpr const char* kColourGame = R"(
+local F = CorvaneFramework
+local V = Engine.Vector2
+local canvas = Engine.SceneObject.FindWithTag('UICanvas'):GetComponent(Engine.UI.Canvas)
+local o = Engine.SceneObject('Patch')
+o.transform:SetParent(canvas.rect.transform, false)
+local r = o:AddComponent(Engine.UI.LayoutRect)
+r:SetAnchors(V(0.5, 0.5), V(0.5, 0.5))
+r.sizeBeyondAnchors = V(400, 200)
+r.anchoredPosition = V(0, 0)
+local image = o:AddComponent(Engine.UI.Image)
+image.color = Engine.Color(1, 0, 0, 1)
+math.randomseed(os.time() + math.floor(os.clock() * 1000000))
+local at = 10 + math.random(0, 40)
+local frames = 0
+FrameEvents.Update:Add(function()
+  frames = frames + 1
+  if frames == at then
+    image.color = Engine.Color(0, 1, 0, 1)
+    F.Log.info('test: turned green')
+  elseif frames == at + 3 then
+    image.color = Engine.Color(0, 0, 1, 1)
+  end
+end)
+)";
+
+std::array<int, 3> CentrePixel(const std::filesystem::path& file) {
+  const std::string bytes = corvane_test::ReadText(file);
+  if (bytes.empty()) return {-1, -1, -1};
+  const engine::DecodedImage image = engine::DecodeImage(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  const std::size_t at = (static_cast<std::size_t>(image.height / 2) * image.width + image.width / 2) * 4;
+  return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2]};
+}
+
+TEST_F(PlayerRunTest, ScreenshotsAnchoredOnAMarkerShowTheFramesCountedFromIt) {
+  Write("Main.lua", kColourGame);
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  const auto shot = [&](const char* name) { return (dir_ / "shots" / name).string(); };
+  // Quoted for the shell: the marker texts hold spaces.
+  const auto at = [&](const std::string& when, const char* name) { return " --screenshot '@" + when + ":" + shot(name) + "'"; };
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 120" + at("turned green+0", "at.png") + at("turned green+2", "two.png") +
+                 at("turned green+3", "three.png") + at("never logged+0", "never.png") +
+                 at("turned green+5000", "late.png")),
+            0)
+      << PlayerErr();
+  EXPECT_EQ(CentrePixel(shot("at.png")), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(CentrePixel(shot("two.png")), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(CentrePixel(shot("three.png")), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_FALSE(std::filesystem::exists(shot("never.png")));
+  EXPECT_FALSE(std::filesystem::exists(shot("late.png")));
+  EXPECT_NE(PlayerErr().find("warning: no screenshot '" + shot("never.png") +
+                             "': the run ended before a console message contained \"never logged\""),
+            std::string::npos)
+      << PlayerErr();
+  EXPECT_NE(PlayerErr().find("warning: no screenshot '" + shot("late.png") +
+                             "': the run ended before frame 5000 after \"turned green\""),
+            std::string::npos)
+      << PlayerErr();
+}
+
+// Paced or not, every frame of a fixed-dt run advances both engine clocks by exactly the fixed dt.
+constexpr const char* kClockGame = R"(
+local F = CorvaneFramework
+local first, prevNow, prevReal, frames, bad = nil, nil, nil, 0, nil
+FrameEvents.Update:Add(function()
+  local T = Engine.Time
+  first = first or T.delta
+  if T.delta ~= first or T.unscaledDelta ~= first or math.abs(first - 0.016) > 1e-7 then
+    bad = bad or string.format('frame %d: delta %.9f unscaled %.9f', T.frame, T.delta, T.unscaledDelta)
+  end
+  if prevNow and (math.abs(T.now - prevNow - first) > 1e-9 or math.abs(T.realSinceStart - prevReal - first) > 1e-9) then
+    bad = bad or string.format('frame %d: now moved %.9f', T.frame, T.now - prevNow)
+  end
+  prevNow, prevReal, frames = T.now, T.realSinceStart, frames + 1
+  if frames == 20 then
+    if bad then F.Log.error('clock: ' .. bad) end
+    Engine.Application.Quit(bad and 8 or 6)
+  end
+end)
+)";
+
+TEST_F(PlayerRunTest, AFixedDtRunPacedByFpsAdvancesEngineTimeByExactlyTheFixedDt) {
+  Write("Main.lua", kClockGame);
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  EXPECT_EQ(Play("--fixed-dt 0.016 --fps 400 --frames 100"), 6) << PlayerErr();
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 100"), 6) << PlayerErr();
 }
 
 }  // namespace
