@@ -61,16 +61,17 @@ Screenshots::~Screenshots() {
 long long Screenshots::DueFrame(const ScreenshotRequest& r) const {
   if (r.after.empty()) return r.frame;
   const auto mark = marks_->FrameOf(r.after);
-  return mark ? static_cast<long long>(*mark) + r.frame : 0;
+  return mark ? static_cast<long long>(*mark) + r.frame : -1;
 }
 
 void Screenshots::EndOfFrame() {
   const auto frame = static_cast<long long>(engine_.GetTime().Frame());
-  // A mark written after this hook in its own frame (or between frames, by another thread) is seen only
-  // at the next frame's end; a request for that frame itself is then taken there, the nearest picture.
+  // A mark written after this hook in its own frame (or between frames, by another thread, or before the
+  // first frame) is seen only at a later frame's end; a request for a frame already past is taken there,
+  // the nearest picture.
   auto due = [&](const ScreenshotRequest& r) {
     const long long at = DueFrame(r);
-    return r.after.empty() ? at == frame : at != 0 && at <= frame;
+    return r.after.empty() ? at == frame : at >= 0 && at <= frame;
   };
   if (std::none_of(requests_.begin(), requests_.end(), due)) return;
   const std::vector<std::uint8_t> png = engine::RenderScreen(engine_).EncodeToPng();

@@ -43,7 +43,7 @@ class Screenshots {
 
  private:
   void EndOfFrame();
-  // The frame a request is due at the end of; 0 while its mark has not been seen.
+  // The frame a request is due at the end of; -1 while its mark has not been seen.
   long long DueFrame(const ScreenshotRequest& r) const;
 
   engine::Engine& engine_;
