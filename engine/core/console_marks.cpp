@@ -57,6 +57,15 @@ std::optional<std::uint64_t> ConsoleMarks::FrameOf(const std::string& text) cons
   return std::nullopt;
 }
 
+std::vector<std::string> ConsoleMarks::Waiting() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (const Mark& m : marks_) {
+    if (!m.listeners.empty()) out.push_back(m.text);
+  }
+  return out;
+}
+
 void ConsoleMarks::Heard(const ConsoleMessage& message) {
   std::lock_guard lock(mutex_);
   for (Mark& m : marks_) {

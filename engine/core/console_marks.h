@@ -45,6 +45,9 @@ class ConsoleMarks {
   // The frame `text` was first written in, once seen; nullopt before (or when it is not watched).
   std::optional<std::uint64_t> FrameOf(const std::string& text) const;
 
+  // Texts whose listeners are still waiting (not seen, or seen in this frame), in the order first watched.
+  std::vector<std::string> Waiting() const;
+
   // Hands the sightings recorded so far to the listeners; the frame-start hook calls it.
   void Resolve();
 

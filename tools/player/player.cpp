@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/console_marks.h"
 #include "engine/core/engine.h"
 #include "engine/host/host.h"
 #include "engine/host/host_stand_in.h"
@@ -163,6 +164,14 @@ int Run(const Options& o) {
   }
   for (const std::string& missed : screenshots.Missed()) {
     std::fprintf(stderr, "corvane-player: warning: %s\n", missed.c_str());
+  }
+  if (const auto* marks = engine.GetServices().Find<engine::ConsoleMarks>()) {
+    for (const std::string& text : marks->Waiting()) {
+      std::fprintf(stderr,
+                   "corvane-player: warning: input after \"%s\" not applied: the run ended before a console "
+                   "message contained it\n",
+                   text.c_str());
+    }
   }
   engine.Shutdown();
 

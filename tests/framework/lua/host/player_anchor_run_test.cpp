@@ -73,6 +73,13 @@ TEST_F(PlayerRunTest, InputAnchoredOnAMarkerTapsAndTypesIntoAFieldThatAppearsWhe
             std::string::npos)
       << PlayerErr();
   EXPECT_NE(PlayerErr().find("[warning] Key 'enter' dropped"), std::string::npos) << PlayerErr();
+  // Input waiting for a text the game never logs is reported at the end.
+  corvane_test::WriteText(dir_ / "input.jsonl", "{\"after\": \"no such line\", \"frame\": 3, \"type\": \"Alice\"}\n");
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 50" + input), 0) << PlayerErr();
+  EXPECT_NE(PlayerErr().find("warning: input after \"no such line\" not applied: the run ended before a console "
+                             "message contained it"),
+            std::string::npos)
+      << PlayerErr();
 }
 
 TEST_F(PlayerRunTest, BadAnchoredAndTypedLinesAreRefusedWithTheirLineNumbers) {
