@@ -6,19 +6,19 @@
 #include <array>
 #include <cstdio>
 #include <cstdint>
-#include <span>
 #include <string>
 
-#include "engine/render/image_codec.h"
 #include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
 using corvane_test::PlayerRunTest;
 
 // A 1000x120 line centred on the 1280x720 screen, white 40-pixel text: "a", a 60x60 emoji whose sheet has a
-// red frame 0 and a blue frame 1, then a link. The emoji's place and the link's box go to the console.
+// red frame 0 and a blue frame 1 (emoji/: the sheet and the emoji material, which names the engine's
+// sprite-sheet shader), then a green link. The emoji's place goes to the console.
 constexpr const char* kGame = R"(
 local F = CorvaneFramework
 local rm = Engine.SceneObject.Find("GameManager"):GetComponent(F.ResourceManager)
@@ -55,15 +55,10 @@ TEST_F(PlayerRunTest, AScreenshotShowsALinkTextsEmojiAndUnderlinedLink) {
   ASSERT_EQ(Pack(dir_ / "src"), 0);
   const auto shot = dir_ / "chat.png";
   ASSERT_EQ(Play("--fixed-dt 0.05 --frames 40 --screenshot 30:" + shot.string()), 0) << PlayerErr() << GameLog();
-  const std::string bytes = corvane_test::ReadText(shot);
-  const engine::DecodedImage image = engine::DecodeImage(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  ASSERT_EQ(image.width, 1280);
-  ASSERT_EQ(image.height, 720);
-  const auto pixel = [&](int x, int y) {
-    const std::size_t at = (static_cast<std::size_t>(720 - 1 - y) * 1280 + static_cast<std::size_t>(x)) * 4;
-    return std::array<int, 3>{image.rgba[at], image.rgba[at + 1], image.rgba[at + 2]};
-  };
+  const auto screen = corvane_test::Screenshot::Read(shot);
+  ASSERT_EQ(screen.Width(), 1280);
+  ASSERT_EQ(screen.Height(), 720);
+  const auto pixel = [&](int x, int y) { return screen.Rgb(x, y); };
   const std::string err = PlayerErr();
   const auto at = err.find("emoji at ");
   ASSERT_NE(at, std::string::npos) << err;
