@@ -9,6 +9,7 @@
 #include "bridge/lua_function.h"
 #include "engine/ui/pointer_event_data.h"
 #include "framework/ui/link_image_text.h"
+#include "framework/ui/rich_text.h"
 
 namespace CorvaneFramework {
 
@@ -48,6 +49,18 @@ void RegisterTextWidgetBindings(bridge::Binder& binder) {
       .Property("isDOTextComplete", [](const LinkImageText& t) { return t.isDOTextComplete; })
       .Field("resGroup", &LinkImageText::resGroup)
       .Field("doTextSpeed", &LinkImageText::doTextSpeed);
+
+  // A paragraph built from marked-up strings and inline objects; the write cursor only moves forward.
+  binder.Class<RichText, engine::Component>("CorvaneFramework.RichText")
+      .Method("AppendText", &RichText::AppendText)
+      .Method("AppendGameObj", &RichText::AppendGameObj)
+      .Method("AppendLine", &RichText::AppendLine)
+      .Field("maxWidth", &RichText::maxWidth)
+      .Field("lineSpace", &RichText::lineSpace)
+      .Field("fontSize", &RichText::fontSize)
+      .Field("color", &RichText::color)
+      .Property("lineIndex", [](const RichText& r) { return r.lineIndex; })
+      .Property("lineWidth", [](const RichText& r) { return r.lineWidth; });
 }
 
 }  // namespace CorvaneFramework

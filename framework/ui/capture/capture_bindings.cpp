@@ -7,7 +7,9 @@
 #include "bridge/binder.h"
 #include "bridge/lua_table.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_context.h"
 #include "framework/ui/capture/capture_image.h"
+#include "framework/ui/qr/qr_code_generate.h"
 
 namespace CorvaneFramework {
 
@@ -58,6 +60,16 @@ void RegisterCaptureBindings(bridge::Binder& binder) {
       .Method("CaptureScreenWithRect3", [](CaptureImage& c, engine::Camera& camera,
                                            Fn f) { c.CaptureScreenWithRect3(camera, Take(std::move(f))); })
       .Method("OnDestroy", [](CaptureImage& c) { c.OnDestroy(); });
+  // QR codes for share and invitation pictures: the colours as a list, and a texture of them that an
+  // image element can show. The texture belongs to the scripts, as a capture does.
+  binder.StaticClass("CorvaneFramework.QrCodeGenerate")
+      .Function("Encode256", [](const std::string& text) { return QrCodeGenerate::Encode256(text); })
+      .Function("Encode", [](const std::string& text, int width, int height) {
+        return QrCodeGenerate::Encode(text, width, height);
+      })
+      .Function("ToTexture", [](const std::vector<std::uint32_t>& colours, int size) {
+        return engine::RenderContext::Current().KeepForScripts(QrCodeGenerate::ToTexture(colours, size));
+      });
   // The script helper's attach operation sits with the component it attaches.
   binder.StaticClass("CorvaneFramework.LuaHelper")
       .Function("AddCaptureImage", [](engine::SceneObject* object) { return CaptureImage::AttachTo(object); });

@@ -97,5 +97,27 @@ TEST_F(RichTextTest, RefusedMarkupLaysOutNothing) {
   EXPECT_EQ(Pieces(), "[y@0]");
 }
 
+// A game's announcement panel: the script finds the paragraph, styles it and feeds it fetched lines.
+TEST_F(RichTextTest, ScriptsBuildAParagraphLineByLine) {
+  Eval(R"(
+    para = Engine.SceneObject.Find('Para'):GetComponent(CorvaneFramework.RichText)
+    para.fontSize = 24
+    para.color = Engine.Color(0, 1, 0, 1)
+    para:AppendText('ab<color=#FF0000>cd</color>')
+    para:AppendLine()
+    para:AppendText('ef')
+    icon = Box('Icon', Engine.Vector2(0, 0), Engine.Vector2(20, 20))
+    para:AppendGameObj(icon)
+    refused = not pcall(function() para:AppendText('ok</b>x</b>') end)
+  )");
+  EXPECT_EQ(Pieces(), "[ab@0][cd@0][ef@1]");
+  EXPECT_EQ(Get("return tostring(refused)"), "true");
+  EXPECT_EQ(Get("return para.lineIndex"), "1");
+  EXPECT_EQ(Get("return para.maxWidth"), "400");
+  EXPECT_EQ(Get("return math.abs(para.lineWidth - (" + std::to_string(Width("ef")) + " + 20)) < 0.01"), "true");
+  engine::Text* first = Obj("Para").GetTransform().GetChild(0)->Owner().GetComponent<engine::Text>();
+  EXPECT_EQ(first->GetColor(), (engine::Color{0, 1, 0, 1}));
+}
+
 }  // namespace
 }  // namespace CorvaneFramework::testing

@@ -279,6 +279,9 @@ const std::map<std::string, std::string> kDeliberateExtras = {
      "the localising component (textKey) whose text autoTextLocationAction fills"},
     {"CorvaneFramework.NativeManager.HandleNativeMessage",
      "hands the manager a host message, as the host does"},
+    {"CorvaneFramework.RichText",
+     "the rich paragraph (AppendText, AppendGameObj, AppendLine and its style) for panels filled at run time"},
+    {"CorvaneFramework.QrCodeGenerate", "QR codes of share links (Encode256, Encode) and a texture of them"},
 };
 
 // Registered differently from the table on purpose: the difference is not reported.

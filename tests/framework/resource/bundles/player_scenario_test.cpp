@@ -82,13 +82,13 @@ TEST_F(PlayerScenarioTest, DemoGameShowsItsLoginScreenFromItsBundles) {
   const fs::path demo = DEMO_DIR;
   const std::string quiet = " >/dev/null 2>>" + (dir_ / "tools.err").string();
   ASSERT_EQ(Shell(std::string(CORVANE_PACK) + " scripts " + (demo / "scripts").string() + " " + (dir_ / "data").string() + quiet), 0);
-  ASSERT_EQ(Shell(std::string(CORVANE_PACK) + " bundles " + (demo / "bundles").string() + " " + (dir_ / "data").string() + quiet), 0);
+  ASSERT_EQ(Shell(std::string(CORVANE_PACK) + " bundles " + (demo / "assets").string() + " " + (dir_ / "data").string() + quiet), 0);
   EXPECT_EQ(Shell(std::string(CORVANE_PLAYER) + " --data " + (dir_ / "data").string() + " --persistent " +
                   (dir_ / "persistent").string() + " --fixed-dt 0.016 --frames 600 --fail-on-error >/dev/null 2>" +
                   (dir_ / "player.err").string()),
             0)
       << Report();
-  EXPECT_EQ(Count("demo: login screen shown with 4 widgets and a 16x8 logo"), 1) << Report();
+  EXPECT_EQ(Count("demo: login screen shown with 8 widgets and a 16x8 logo"), 1) << Report();
 }
 
 }  // namespace

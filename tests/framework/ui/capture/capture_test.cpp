@@ -204,5 +204,20 @@ TEST_F(CaptureImageTest, AttachingTwiceGivesTheFirstComponent) {
   EXPECT_EQ(captures, 1);
 }
 
+// A share link as a game shows it: the colours from the script, made into a texture for an image element.
+TEST_F(CaptureTest, AQrCodeFromAScriptShowsOnAnImage) {
+  ASSERT_EQ(Run(R"(
+    local qr = CorvaneFramework.QrCodeGenerate
+    local colours = qr.Encode256('corvane://duel/7')
+    if #colours ~= 256 * 256 then return 'colours ' .. #colours end
+    local texture = qr.ToTexture(colours, 256)
+    local again = qr.Encode256('something else entirely')
+    if again[1] ~= colours[1] or #again ~= #colours then return 'not kept' end
+    local bad = pcall(qr.ToTexture, colours, 100)
+    return texture.width .. 'x' .. texture.height .. ' ' .. tostring(bad))"),
+            "256x256 false");
+  ASSERT_EQ(Run("return tostring(pcall(CorvaneFramework.QrCodeGenerate.Encode, 'x', 10, 20))"), "false");
+}
+
 }  // namespace
 }  // namespace CorvaneFramework::testing
