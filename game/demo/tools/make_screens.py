@@ -16,6 +16,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 RES = os.path.join(os.path.dirname(HERE), "assets", "Res")
 
 UI_LAYER = 5
+# The UI canvas's reference size: one layout unit is one pixel of the default 1280 x 720 screen.
+SCREEN = [1280, 720]
 
 # The palette.
 BACKGROUND = [0.06, 0.16, 0.15, 1]
@@ -82,8 +84,14 @@ def button(name, caption, box, pos, color=GOLD, size=30):
                 [node("Label", [stretch(), text(caption, size, DARK, bold=True)])])
 
 
+def screen_rect(pickable=False):
+    """A screen's root: the reference screen's size, not stretched over the canvas, so the template's own
+    layout (built before it has a parent) is already the one it shows once cloned onto the canvas."""
+    return rect(SCREEN, pickable=pickable)
+
+
 def login():
-    return node("LoginScreen", [stretch(), image(BACKGROUND)], [
+    return node("LoginScreen", [screen_rect(), image(BACKGROUND)], [
         node("Logo", [rect([128, 96], [0, 225]), image(sprite={"asset": "Assets/Res/UI/Login/logo.png"})]),
         label("Title", "High Card", 60, [800, 76], [0, 135], color=GOLD, bold=True),
         label("Welcome", "", 24, [900, 36], [0, 85], color=DIM),
@@ -102,7 +110,7 @@ def login():
 
 def lobby():
     list_box = [540, 452]
-    return node("LobbyScreen", [stretch(), image(BACKGROUND)], [
+    return node("LobbyScreen", [screen_rect(), image(BACKGROUND)], [
         node("Header", [rect([0, 72], [0, 0], (0, 1), (0.5, 1), (1, 1)), image(PANEL)], [
             label("Welcome", "Welcome", 30, [760, 50], [30, 0], (0, 0.5), (0, 0.5), alignment="MiddleLeft", bold=True),
             label("Version", "", 22, [320, 40], [-30, 0], (1, 0.5), (1, 0.5), color=GOLD, alignment="MiddleRight"),
@@ -127,7 +135,7 @@ def lobby():
                 ]),
             ], active=False),
         ]),
-        node("BacksPanel", [rect([260, 380], [620, 8], (0, 0.5), (0, 0.5)), image(PANEL)], [
+        node("BacksPanel", [rect([260, 380], [620, 52], (0, 0.5), (0, 0.5)), image(PANEL)], [
             label("Title", "Card back", 24, [240, 40], [0, -10], (0.5, 1), (0.5, 1), color=GOLD),
             node("Pages", [rect([120, 170], [0, 10], pickable=True), {"type": "EmptyGraphic"}, {"type": "ClipRect"},
                            {"type": "Scroller", "content": {"ref": "BacksPanel/Pages/Viewport/Content"},
@@ -140,7 +148,7 @@ def lobby():
             label("Chosen", "", 20, [240, 30], [0, 52], (0.5, 0), (0.5, 0), color=LIGHT),
             label("Hint", "swipe to choose", 18, [240, 28], [0, 18], (0.5, 0), (0.5, 0), color=DIM),
         ]),
-        node("NewsPanel", [rect([350, 380], [900, 8], (0, 0.5), (0, 0.5)), image(PANEL)], [
+        node("NewsPanel", [rect([350, 380], [900, 52], (0, 0.5), (0, 0.5)), image(PANEL)], [
             label("Title", "News", 24, [320, 40], [15, -10], (0, 1), (0, 1), color=GOLD, alignment="MiddleLeft"),
             node("Body", [rect([320, 300], [15, -58], (0, 1), (0, 1)),
                           {"type": "RichText", "fontSize": 20, "lineSpace": 28, "color": LIGHT}]),
@@ -167,7 +175,7 @@ def card():
 
 
 def result():
-    return node("ResultScreen", [stretch(pickable=True), image(BACKGROUND, pickable=True)], [
+    return node("ResultScreen", [screen_rect(pickable=True), image(BACKGROUND, pickable=True)], [
         node("Panel", [rect([960, 600]), image(PANEL)], [
             label("Title", "", 60, [900, 80], [0, -30], (0.5, 1), (0.5, 1), color=GOLD, bold=True),
             label("Names", "You          House", 26, [500, 36], [-190, 150], color=DIM),
