@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The demo game end to end, as scripts/run-demo plays it: packed with its update, played headless against
+# the game server and the HTTP server with the scripted input of a whole duel. The first run installs the
+# update, logs every screen in order and quits 0 with nothing left open; each of its five screenshots must
+# match its reference in game/demo/expected within a small tolerance (a NAME.diff.png lands beside the
+# screenshot when one does not). The second run starts without downloading, shows the avatars from the
+# cache and plays the same duel; a game server that refuses the connection ends the game with a message
+# and exit code 2.
+# usage: demo_screens_test.sh SOURCE_DIR BUILD_DIR COMPARE WORK_DIR
+set -euo pipefail
+src=$1 build=$2 compare=$3 work=$4
+export CORVANE_BUILD_DIR=$build
+rm -rf "$work" && mkdir -p "$work"
+cd "$src"
+fail() {
+  echo "FAIL: $*"
+  echo "--- console ($work/run/console.txt):"; tail -40 "$work/run/console.txt" 2>/dev/null || true
+  echo "--- game.log:"; grep -a '#demo\|#update\|ERROR\|WARN' "$work/persistent/Log/game.log" 2>/dev/null | tail -40 || true
+  exit 1
+}
+# The lines of game.log that carry TEXT, in order, each after the one before.
+in_order() {
+  local log=$1; shift
+  awk -v want="$(printf '%s\n' "$@")" 'BEGIN { n = split(want, w, "\n"); i = 1 }
+    i <= n && index($0, w[i]) { i++ } END { if (i <= n) { print w[i]; exit 1 } }' "$log"
+}
+log="$work/persistent/Log/game.log"
+
+scripts/pack-demo "$work" 2>"$work/pack.err" || { cat "$work/pack.err"; exit 1; }
+
+# First run: the update is downloaded and installed, then the whole duel.
+code=0
+scripts/play-demo "$work" || code=$?
+[ "$code" -eq 0 ] || fail "the first run exited with $code"
+missing=$(in_order "$log" "update: switched to 1.0.1" "demo: screen login" "demo: logged in as Alice" \
+  "demo: screen lobby" "update: 1.0.1 reached the lobby" "demo: screen table" "demo: round 1 played" \
+  "demo: round 5 played" "demo: duel over" "demo: screen result") || fail "missing from game.log, or out of order: $missing"
+if grep -a '\[error\]\|\[exception\]' "$work/run/console.txt"; then fail "errors on the console"; fi
+# The report at exit lists what is still open: after the result, nothing.
+if sed -n '/#demo: screen result/,$p' "$log" | grep -a 'open bundle'; then fail "bundles left open at exit"; fi
+status=0
+for name in login lobby table round result; do
+  shot="$work/screenshots/$name.png"
+  [ -f "$shot" ] || fail "no $name screenshot"
+  if ! "$compare" "$src/game/demo/expected/$name.png" "$shot" "$work/screenshots/$name.diff.png"; then
+    status=1
+  fi
+done
+[ "$status" -eq 0 ] || fail "screenshots differ from game/demo/expected (regenerate with scripts/demo-references if the change is meant)"
+
+# Second run, same persistent folder: no download, avatars from the cache, the same duel.
+scripts/play-demo "$work" --fps 240 || fail "the second run exited with $?"
+grep -aq 'update: version 1.0.1 is current' "$log" || fail "the second run did not find its version current"
+if grep -aq 'update: downloading' "$log"; then fail "the second run downloaded again"; fi
+grep -aq 'LoadImageLocal' "$log" || fail "the second run did not show the avatars from the cache"
+for name in lobby result; do
+  "$compare" "$src/game/demo/expected/$name.png" "$work/screenshots/$name.png" "$work/screenshots/$name.diff.png" ||
+    fail "the second run's $name screen differs"
+done
+
+# A game server that refuses the connection: a message, then exit code 2.
+code=0
+DEMO_GAME_PORT=1 scripts/play-demo "$work" --fps 240 || code=$?
+[ "$code" -eq 2 ] || fail "with no game server the game exited with $code, not 2"
+grep -aq 'demo: failed: the game server at 127.0.0.1:1 is unreachable' "$log" || fail "the failure was not logged"
+echo "the demo played its duel, matched its five references, started again without a download, and failed cleanly without a server"
