@@ -202,18 +202,13 @@ void AssetBundle::Decode(const BundleEntry& e, std::span<const std::uint8_t> pay
       break;
     }
     case AssetKind::kTemplate:
-      dormant(BuildTemplate(engine_, ParseJson(payload), ResolverOf(engine_)));
+      dormant(BuildTemplate(engine_, ParseJson(payload), ResolverOf(engine_), e.path));
       break;
     case AssetKind::kScene: {
       const Json j = ParseJson(payload);
       auto scene = std::make_shared<SceneAsset>(e.name);
-      try {
-        for (const Json& root : j.at("objects")) {
-          scene->Roots().emplace_back(BuildTemplate(engine_, root, ResolverOf(engine_)));
-        }
-      } catch (...) {
-        for (auto& r : scene->Roots()) Object::DestroyImmediate(r.Get());
-        throw;
+      for (SceneObject* root : BuildSceneRoots(engine_, j.at("objects"), ResolverOf(engine_), e.path)) {
+        scene->Roots().emplace_back(root);
       }
       for (auto& r : scene->Roots()) made.handles.emplace_back(r.Get()), made.owned.push_back(nullptr);
       own(scene);
