@@ -111,15 +111,14 @@ class ComponentSettings {
 
   // Another object of the same tree, saved as {"ref": "Child/Grandchild"}: `set` is called with its
   // component T once the whole tree is built (not at all, with a warning, when the path names nothing or
-  // an object without a T).
+  // an object without a T). `set` may throw std::exception to refuse the object (a warning).
   template <class T>
   void Ref(const char* key, std::function<void(T&)> set) const {
-    RefObject(key, [this, key = std::string(key), set = std::move(set)](SceneObject& target) {
-      if (T* c = target.GetComponent<T>()) {
-        set(*c);
-      } else {
-        Warn(key, "'" + target.Name() + "' has no component of the kind the setting needs");
-      }
+    // Runs after these settings are gone: what goes wrong is thrown, and the tree's build warns.
+    RefObject(key, [set = std::move(set)](SceneObject& target) {
+      T* c = target.GetComponent<T>();
+      if (!c) throw std::invalid_argument("'" + target.Name() + "' has no component of the kind the setting needs");
+      set(*c);
     });
   }
   // The same for a setter of the component being built; skipped if that component is gone by then.
