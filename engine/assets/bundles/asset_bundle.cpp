@@ -107,9 +107,12 @@ void AssetBundle::RegisterScenes() {
       if (!bundle) return;
       auto scene = std::dynamic_pointer_cast<SceneAsset>(bundle->LoadAsset(path, AssetType::kScene));
       if (!scene) throw std::runtime_error("scene asset '" + path + "' cannot be read");
+      std::vector<const SceneObject*> roots;
       for (const Handle<SceneObject>& root : scene->Roots()) {
-        if (SceneObject* r = root.Get()) SceneObject::Clone(*r);
+        if (SceneObject* r = root.Get()) roots.push_back(r);
       }
+      // Together, so that a reference from one root into another lands on the copy.
+      if (!roots.empty()) SceneObject::CloneTogether(roots);
     });
   }
 }

@@ -113,6 +113,13 @@ TEST_F(UiTemplatesTest, SceneReferencesLookInTheirOwnRootFirstThenAcrossRoots) {
   EXPECT_EQ(roots[1]->GetComponent<Canvas>()->GetMode(), Canvas::Mode::kCamera);
   EXPECT_EQ(Part<TextField>(roots[1], "Field")->View(), Part<Text>(roots[2], "Label"));
   EXPECT_EQ(Part<Text>(roots[2], "Label")->GetText(), "") << "the field's empty text is shown by its view";
+
+  // Loading the scene copies its roots as one: the reference across roots lands on the copy.
+  const std::vector<SceneObject*> copies = SceneObject::CloneTogether({roots.begin(), roots.end()});
+  ASSERT_EQ(copies.size(), 3u);
+  EXPECT_EQ(Part<TextField>(copies[1], "Field")->View(), Part<Text>(copies[2], "Label"));
+  EXPECT_EQ(Part<TextField>(SceneObject::Clone(*roots[1]), "Field")->View(), Part<Text>(roots[2], "Label"))
+      << "a root copied alone keeps pointing outside itself";
 }
 
 TEST_F(UiTemplatesTest, SettingsAreReadByTheirScriptNames) {
