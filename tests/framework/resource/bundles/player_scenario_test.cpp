@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
 
-#include "engine/render/image_codec.h"
-
 #include "tests/support/files.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -90,15 +87,10 @@ TEST_F(PlayerScenarioTest, ScenesFromBundlesAndAFrameAnimation) {
 TEST_F(PlayerScenarioTest, AScreenFromAPrefabWorksInEachCloneAndBadSettingsOnlyWarn) {
   const fs::path shot = dir_ / "screen.png";
   ASSERT_EQ(Run("screen.lua", 600, " --screenshot 30:" + shot.string()), 7) << Report();
-  const std::string bytes = ReadText(shot);
-  const engine::DecodedImage image = engine::DecodeImage(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  ASSERT_EQ(image.width, 1280);
-  ASSERT_EQ(image.height, 720);
-  const auto pixel = [&](int x, int y) {  // y up, as the screen's points
-    const std::size_t at = (static_cast<std::size_t>(720 - 1 - y) * 1280 + static_cast<std::size_t>(x)) * 4;
-    return std::array<int, 3>{image.rgba[at], image.rgba[at + 1], image.rgba[at + 2]};
-  };
+  const corvane_test::Screenshot image = corvane_test::Screenshot::Read(shot);
+  ASSERT_EQ(image.Width(), 1280);
+  ASSERT_EQ(image.Height(), 720);
+  const auto pixel = [&](int x, int y) { return image.Rgb(x, y); };
   const struct {
     int x, y;
     std::array<int, 3> rgb;
