@@ -94,13 +94,16 @@ template <> const char* Expected<Color>() { return "a colour [r, g, b, a]"; }
 template <> const char* Expected<std::vector<float>>() { return "an array of numbers"; }
 template <> const char* Expected<std::vector<std::string>>() { return "an array of strings"; }
 
-// Where the warnings of one component's settings point: "(setting 'color' of Image on 'Login/Title' in
+// Where a warning about a setting points: "(setting 'color' of Image on 'Login/Title' in
 // 'Assets/Res/UI/Login.prefab')".
-std::string Where(const std::string& key, const JsonValue& settings, const SceneObject& owner, const TreeBuild& build) {
-  std::string type = settings.is_object() ? settings.value("type", std::string()) : std::string();
+std::string Where(const std::string& key, const std::string& type, const SceneObject& owner, const std::string& source) {
   std::string s = " (setting '" + key + "' of " + type + " on '" + TreePath(owner) + "'";
-  if (!build.Source().empty()) s += " in '" + build.Source() + "'";
+  if (!source.empty()) s += " in '" + source + "'";
   return s + ")";
+}
+std::string Where(const std::string& key, const JsonValue& settings, const SceneObject& owner, const TreeBuild& build) {
+  return Where(key, settings.is_object() ? settings.value("type", std::string()) : std::string(), owner,
+               build.Source());
 }
 
 Console& ConsoleOf(const SceneObject& obj) {
@@ -134,17 +137,14 @@ void TreeBuild::ResolveReferences(const std::vector<SceneObject*>& roots) {
       }
     }
     if (!target) {
-      std::string where = " (setting '" + p.key + "' of " + p.type + " on '" + TreePath(*from) + "'";
-      if (!source_.empty()) where += " in '" + source_ + "'";
-      ConsoleOf(*from).Warning("reference '" + p.path + "' names no object of the tree" + where + ")");
+      ConsoleOf(*from).Warning("reference '" + p.path + "' names no object of the tree" +
+                               Where(p.key, p.type, *from, source_));
       continue;
     }
     try {
       p.apply(target->Owner());
     } catch (const std::exception& e) {
-      ConsoleOf(*from).Warning("bad setting skipped: " + std::string(e.what()) + " (setting '" + p.key + "' of " +
-                               p.type + " on '" + TreePath(*from) + "'" +
-                               (source_.empty() ? "" : " in '" + source_ + "'") + ")");
+      ConsoleOf(*from).Warning("bad setting skipped: " + std::string(e.what()) + Where(p.key, p.type, *from, source_));
     }
   }
 }
