@@ -9,7 +9,7 @@
 
 namespace engine {
 
-Input::Input(Engine& engine) : engine_(engine) {
+Input::Input(Engine& engine) : engine_(engine), appliedFrame_(engine.GetTime().Frame()) {
   // Before the pointer router, which subscribes, and before any other frame-start work.
   hook_ = engine.GetLoop().AddHook(FramePhase::kFrameStart, [this] { BeginFrame(); }, -100, "input");
 }
@@ -23,7 +23,8 @@ Input& Input::Of(Engine& engine) {
 }
 
 std::uint64_t Input::NextFrame() const {
-  return engine_.GetTime().Frame() + 1;
+  // At a frame start before the input's hook ran, that is still this frame.
+  return appliedFrame_ + 1;
 }
 
 void Input::Schedule(std::uint64_t frame, const InputEntry& e) {
@@ -151,7 +152,9 @@ void Input::Unsubscribe(std::uint64_t id) {
 
 void Input::Apply(const InputEntry& given) {
   InputEntry e = given;
-  if (e.kind == InputEntry::Kind::kWheel) {
+  if (e.kind == InputEntry::Kind::kText || e.kind == InputEntry::Kind::kKey) {
+    // Nothing of the pointers' state: only the subscribers (the pointer router, for the field edited) hear it.
+  } else if (e.kind == InputEntry::Kind::kWheel) {
     wheel_ += e.wheel;
   } else if (e.kind == InputEntry::Kind::kAcceleration) {
     acceleration_ = e.acceleration;
@@ -198,6 +201,7 @@ void Input::BeginFrame() {
     t.began = false;
   }
   const std::uint64_t frame = engine_.GetTime().Frame();
+  appliedFrame_ = frame;
   // One entry at a time: a subscriber may queue more for later frames meanwhile.
   while (!scheduled_.empty() && scheduled_.begin()->first <= frame) {
     const InputEntry e = scheduled_.begin()->second;

@@ -1,9 +1,9 @@
-// Device input of one engine: pointers (the mouse, id -1, and touches, ids from 0), the wheel and the
-// accelerometer.
+// Device input of one engine: pointers (the mouse, id -1, and touches, ids from 0), the wheel, the
+// accelerometer and a keyboard's typed text and keys (for the text field being edited).
 //
 // Entries are queued and take effect at a frame start, in the order they were given: entries given during
 // frame N (or before the first frame) apply at the start of frame N + 1, and an entry scheduled for frame N
-// applies at the start of frame N. A swipe is a down, one move per frame and an up. At each frame start the
+// applies at the start of frame N (also when it is scheduled at that frame start, ahead of the input). A swipe is a down, one move per frame and an up. At each frame start the
 // pointer state of the previous frame is cleared ("pressed this frame", wheel), the due entries are applied
 // one by one and every subscriber (the pointer router) hears each of them.
 #pragma once
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/loop.h"
@@ -22,9 +23,13 @@ class Engine;
 
 constexpr int kMousePointer = -1;
 
+// The keys of a keyboard a game hears; kEnter is the done key that ends an edit.
+enum class Key { kEnter };
+
 struct InputEntry {
   // kTouch goes down when the pointer is up and moves it otherwise; subscribers hear the down or the move.
-  enum class Kind { kDown, kMove, kUp, kWheel, kAcceleration, kTouch };
+  // kText and kKey are a keyboard's (typed text, a key); they leave the pointers alone.
+  enum class Kind { kDown, kMove, kUp, kWheel, kAcceleration, kTouch, kText, kKey };
   Kind kind = Kind::kMove;
   // An up where the pointer already is (lifting a touch), whatever `position` says.
   bool atCurrentPosition = false;
@@ -32,6 +37,8 @@ struct InputEntry {
   Vector2 position;  // down, move, up
   Vector2 wheel;     // wheel
   Vector3 acceleration;
+  std::string text;  // text
+  Key key = Key::kEnter;  // key
   float pressure = 1;
   float maxPressure = 1;
 };
@@ -54,6 +61,7 @@ class Input {
 
   // The input of `engine`, created (with its frame-start hook) on first use.
   static Input& Of(Engine& engine);
+  Engine& GetEngine() const { return engine_; }
 
   // Entries for the next frame start. Non-finite coordinates are refused with std::invalid_argument.
   void PointerDown(Vector2 position, int pointer = kMousePointer);
@@ -108,6 +116,8 @@ class Input {
 
   Engine& engine_;
   HookId hook_ = 0;
+  // The last frame whose entries were applied: entries for any later frame are still to come.
+  std::uint64_t appliedFrame_ = 0;
   std::multimap<std::uint64_t, InputEntry> scheduled_;
   std::vector<PointerState> pointers_;
   std::vector<Touch> touches_;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/console_marks.h"
 #include "engine/input/input.h"
 
 namespace engine {
@@ -26,15 +27,30 @@ Vector2 Pair(const Json& v, const char* what) {
   return {Number(v[0], what), Number(v[1], what)};
 }
 
-// One line's entry, applied to the input later, once every line parsed.
-std::function<void(Input&)> ParseLine(const std::string& line) {
-  Json j = Json::parse(line, nullptr, false);
+// One line's entry, scheduled on the input later (once every line parsed, and for an anchored line once
+// its text was logged) at a frame given then.
+struct Line {
+  std::uint64_t frame = 0;
+  std::string after;  // empty: `frame` is absolute
+  std::function<void(Input&, std::uint64_t frame)> schedule;
+};
+
+Line ParseLine(const std::string& text) {
+  Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded()) throw std::invalid_argument("not JSON");
   if (!j.is_object()) throw std::invalid_argument("not a JSON object");
+  Line line;
+  if (auto it = j.find("after"); it != j.end()) {
+    if (!it->is_string() || it->get<std::string>().empty())
+      throw std::invalid_argument("\"after\" needs a text that is not empty");
+    line.after = it->get<std::string>();
+  }
+  // Counted from the anchor frame itself (0) when anchored; frame 1 is the first frame otherwise.
+  const long long least = line.after.empty() ? 1 : 0;
   auto frameIt = j.find("frame");
-  if (frameIt == j.end() || !frameIt->is_number_integer() || frameIt->get<long long>() < 1)
-    throw std::invalid_argument("\"frame\" needs an integer of at least 1");
-  const auto frame = static_cast<std::uint64_t>(frameIt->get<long long>());
+  if (frameIt == j.end() || !frameIt->is_number_integer() || frameIt->get<long long>() < least)
+    throw std::invalid_argument("\"frame\" needs an integer of at least " + std::to_string(least));
+  line.frame = static_cast<std::uint64_t>(frameIt->get<long long>());
   int id = kMousePointer;
   if (auto it = j.find("id"); it != j.end()) {
     if (!it->is_number_integer() || it->get<long long>() < -1 || it->get<long long>() > 1000)
@@ -42,7 +58,7 @@ std::function<void(Input&)> ParseLine(const std::string& line) {
     id = static_cast<int>(it->get<long long>());
   }
   int kinds = 0;
-  std::function<void(Input&)> out;
+  auto& out = line.schedule;
   for (const char* key : {"down", "move", "up"}) {
     auto it = j.find(key);
     if (it == j.end()) continue;
@@ -51,14 +67,14 @@ std::function<void(Input&)> ParseLine(const std::string& line) {
     e.kind = key[0] == 'd' ? InputEntry::Kind::kDown : key[0] == 'm' ? InputEntry::Kind::kMove : InputEntry::Kind::kUp;
     e.pointer = id;
     e.position = Pair(*it, key);
-    out = [frame, e](Input& input) { input.Schedule(frame, e); };
+    out = [e](Input& input, std::uint64_t frame) { input.Schedule(frame, e); };
   }
   if (auto it = j.find("wheel"); it != j.end()) {
     ++kinds;
     InputEntry e;
     e.kind = InputEntry::Kind::kWheel;
     e.wheel = Pair(*it, "wheel");
-    out = [frame, e](Input& input) { input.Schedule(frame, e); };
+    out = [e](Input& input, std::uint64_t frame) { input.Schedule(frame, e); };
   }
   if (auto it = j.find("accel"); it != j.end()) {
     ++kinds;
@@ -66,7 +82,7 @@ std::function<void(Input&)> ParseLine(const std::string& line) {
     InputEntry e;
     e.kind = InputEntry::Kind::kAcceleration;
     e.acceleration = {Number((*it)[0], "accel"), Number((*it)[1], "accel"), Number((*it)[2], "accel")};
-    out = [frame, e](Input& input) { input.Schedule(frame, e); };
+    out = [e](Input& input, std::uint64_t frame) { input.Schedule(frame, e); };
   }
   if (auto it = j.find("swipe"); it != j.end()) {
     ++kinds;
@@ -79,16 +95,33 @@ std::function<void(Input&)> ParseLine(const std::string& line) {
         throw std::invalid_argument("\"frames\" needs an integer from 1 to 100000");
       frames = static_cast<int>(f->get<long long>());
     }
-    out = [=](Input& input) { input.ScheduleSwipe(frame, from, to, frames, id); };
+    out = [=](Input& input, std::uint64_t frame) { input.ScheduleSwipe(frame, from, to, frames, id); };
+  }
+  if (auto it = j.find("type"); it != j.end()) {
+    ++kinds;
+    if (!it->is_string()) throw std::invalid_argument("\"type\" needs a text");
+    InputEntry e;
+    e.kind = InputEntry::Kind::kText;
+    e.text = it->get<std::string>();
+    out = [e](Input& input, std::uint64_t frame) { input.Schedule(frame, e); };
+  }
+  if (auto it = j.find("key"); it != j.end()) {
+    ++kinds;
+    if (!it->is_string() || it->get<std::string>() != "enter") throw std::invalid_argument("\"key\" needs \"enter\"");
+    InputEntry e;
+    e.kind = InputEntry::Kind::kKey;
+    e.key = Key::kEnter;
+    out = [e](Input& input, std::uint64_t frame) { input.Schedule(frame, e); };
   }
   if (kinds != 1)
-    throw std::invalid_argument("needs exactly one of \"down\", \"move\", \"up\", \"wheel\", \"accel\", \"swipe\"");
-  return out;
+    throw std::invalid_argument(
+        "needs exactly one of \"down\", \"move\", \"up\", \"wheel\", \"accel\", \"swipe\", \"type\", \"key\"");
+  return line;
 }
 }  // namespace
 
 int ScheduleInputScript(Input& input, std::string_view text) {
-  std::vector<std::function<void(Input&)>> entries;
+  std::vector<Line> entries;
   std::istringstream in{std::string(text)};
   std::string line;
   int number = 0;
@@ -102,7 +135,16 @@ int ScheduleInputScript(Input& input, std::string_view text) {
       throw InputScriptError(number, e.what());
     }
   }
-  for (auto& apply : entries) apply(input);
+  for (Line& entry : entries) {
+    if (entry.after.empty()) {
+      entry.schedule(input, entry.frame);
+      continue;
+    }
+    ConsoleMarks::Of(input.GetEngine())
+        .OnMark(entry.after, [&input, frame = entry.frame, schedule = std::move(entry.schedule)](std::uint64_t anchor) {
+          schedule(input, anchor + frame);
+        });
+  }
   return static_cast<int>(entries.size());
 }
 

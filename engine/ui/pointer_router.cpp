@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/finite.h"
@@ -163,6 +164,10 @@ void PointerRouter::Route(const InputEntry& e) {
       return;
     }
     if (e.kind == InputEntry::Kind::kAcceleration) return;
+    if (e.kind == InputEntry::Kind::kText || e.kind == InputEntry::Kind::kKey) {
+      Keyboard(e);
+      return;
+    }
     lastPointer_ = e.pointer;
     PointerState& p = StateOf(e.pointer);
     switch (e.kind) {
@@ -271,6 +276,7 @@ void PointerRouter::Up(PointerState& p, Vector2 position) {
   if (click && press) {
     d.clickCount = 1;
     d.clickTime = static_cast<float>(engine_.GetTime().RealSinceStart());
+    selected_ = press;
     Send(press, PointerEvent::kPointerClick, d);
   }
   if (dragging) Send(drag, PointerEvent::kEndDrag, d);
@@ -294,6 +300,27 @@ void PointerRouter::Wheel(Vector2 delta) {
   d.scrollDelta = delta;
   d.pointerEnter = Handle<SceneObject>(target);
   Deliver<WheelHandler>(*target, [&](WheelHandler& h) { h.OnWheel(d); });
+}
+
+void PointerRouter::Keyboard(const InputEntry& e) {
+  const bool text = e.kind == InputEntry::Kind::kText;
+  bool delivered = false;
+  SceneObject* field = selected_.Get();
+  if (field && field->IsActiveInHierarchy()) {
+    Deliver<TextInputHandler>(*field, [&](TextInputHandler& h) {
+      if (!h.IsEditing()) return;
+      delivered = true;
+      if (text) {
+        h.OnTextInput(e.text);
+      } else {
+        h.OnEditDone();
+      }
+    });
+  }
+  if (!delivered) {
+    engine_.GetConsole().Warning(text ? "Typed text '" + e.text + "' dropped: no text field is being edited"
+                                      : std::string("Key 'enter' dropped: no text field is being edited"));
+  }
 }
 
 }  // namespace engine

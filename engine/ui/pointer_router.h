@@ -12,6 +12,9 @@
 // at that moment and loses its click, so a button inside a scrolling list scrolls the list. The up goes to
 // the pressed object, the click only when the pointer is released over that same object, then end-drag.
 // The wheel goes to the nearest object that takes it under the mouse (or the last pointer seen).
+// A keyboard's typed text and done key go to the object that last received a click, to its components
+// that are editing (a text field a click began editing); when there is none they are dropped with a
+// console warning, as a keyboard with no field to type into shows nothing.
 //
 // An exception escaping a handler is reported on the console and the next entry is routed as usual.
 #pragma once
@@ -55,6 +58,8 @@ class PointerRouter {
   SceneObject* Pressed(int pointer) const;
   SceneObject* Dragged(int pointer) const;
   SceneObject* Hovered(int pointer) const;
+  // The object that last received a click (it takes the keyboard); null when none or destroyed.
+  SceneObject* Selected() const { return selected_.Get(); }
 
  private:
   struct PointerState {
@@ -73,12 +78,14 @@ class PointerRouter {
   void Move(PointerState& p, Vector2 position);
   void Up(PointerState& p, Vector2 position);
   void Wheel(Vector2 delta);
+  void Keyboard(const InputEntry& entry);
 
   Engine& engine_;
   std::uint64_t subscription_ = 0;
   float dragThreshold_ = 10;
   std::vector<PointerState> pointers_;
   int lastPointer_ = -1;
+  Handle<SceneObject> selected_;
 };
 
 }  // namespace engine

@@ -167,10 +167,12 @@ void LinkImageText::UpdateQuadImage() {
       if (rmgr) {
         using engine::assets::AssetType;
         if (q.name.find("Emoji") != std::string::npos) {
-          auto mat = engine::HandleCast<engine::Material>(
+          // A bundle hands out the material's description; each image draws its own sheet cell from a copy.
+          auto mat = engine::HandleCast<engine::assets::Material>(
               rmgr->Load(resGroup, "Material/LinkImageText/SpriteAnimation.mat", AssetType::kMaterial));
-          if (engine::Material* m = mat.Get()) {
-            auto own = std::make_shared<engine::Material>(*m);  // each image animates its own sheet
+          if (const engine::assets::Material* m = mat.Get()) {
+            auto own = engine::Material::Create(m->ShaderName());
+            for (const auto& [key, value] : m->Floats()) own->SetFloat(key, value);
             own->SetInt("_Count", q.frameCount);
             own->SetInt("_Col", q.col);
             own->SetInt("_Row", q.row);

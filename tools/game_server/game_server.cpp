@@ -1,5 +1,7 @@
 #include "tools/game_server/game_server.h"
 
+#include "tools/game_server/duel.h"
+
 #include <asio/connect.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -70,6 +72,7 @@ struct Server::Impl {
     bool paused = false;
     bool open = true;
     std::size_t index = 0;
+    std::unique_ptr<duel::Session> duel;  // made at the connection's first duel command
   };
 
   Options options;
@@ -86,6 +89,8 @@ struct Server::Impl {
   std::size_t accepted = 0;
   std::size_t closed = 0;
   std::map<std::string, Rule> rules;
+  std::optional<duel::Settings> game;  // the duel answers its commands
+  int nextPlayerId = 1;                // server thread only
 
   explicit Impl(Options o) : options(o), work(asio::make_work_guard(context)) {}
 
@@ -222,6 +227,7 @@ struct Server::Impl {
   void Answer(const std::shared_ptr<Connection>& c, const Request& r) {
     Rule rule;
     bool found = false;
+    std::optional<duel::Settings> duelSettings;
     {
       std::lock_guard lock(mutex);
       auto it = rules.find(r.command);
@@ -229,6 +235,15 @@ struct Server::Impl {
         rule = it->second;
         found = true;
       }
+      duelSettings = game;
+    }
+    // A rule of its own for a command wins over the game, so a test can make one command misbehave.
+    if (!found && duelSettings && duel::Handles(r.command)) {
+      if (!c->duel) c->duel = std::make_unique<duel::Session>(*duelSettings, nextPlayerId);
+      for (const duel::Message& m : c->duel->Handle(r.command, r.content)) {
+        Write(c, ResponseFrame(options.format, m.command, m.push ? 0 : r.requestId, m.content));
+      }
+      return;
     }
     if (!found) {
       Write(c, ResponseFrame(options.format, r.command, r.requestId, r.content));
@@ -340,6 +355,11 @@ void Server::SetRule(const std::string& command, Rule rule) {
   impl_->rules[command] = std::move(rule);
 }
 
+void Server::SetGame(std::optional<duel::Settings> game) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->game = game;
+}
+
 void Server::LoadRules(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read rules '" + file.string() + "'");
@@ -356,6 +376,16 @@ void Server::LoadRules(const std::filesystem::path& file) {
     const std::string format = text(doc, "format");
     if (format != "cluster" && format != "standard") refuse("\"format\" is not \"cluster\" or \"standard\"");
     // The format is chosen before listening; the caller reads it with FormatOf.
+  }
+  if (auto game = doc.find("game"); game != doc.end()) {
+    if (!game->is_object()) refuse("\"game\" is not an object");
+    if (text(*game, "name") != "duel") refuse("\"game\" has no \"name\" of a known game (\"duel\")");
+    duel::Settings settings;
+    if (auto seed = game->find("seed"); seed != game->end()) {
+      if (!seed->is_number_unsigned()) refuse("the game's \"seed\" is not a whole number of 0 or more");
+      settings.seed = seed->get<uint64_t>();
+    }
+    SetGame(settings);
   }
   auto list = doc.find("rules");
   if (list == doc.end()) return;

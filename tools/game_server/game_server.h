@@ -4,6 +4,8 @@
 // It listens on 127.0.0.1 and ::1 (port 0: the system picks; both on the same port when it can), cuts the
 // requests of its format, and answers each by rule: by default an echo (same command, request id and
 // content); a rule for a command can reply with another command and content, push N messages, or close.
+// With a game set (the rules file's "game" key) the game answers its own commands, one table per
+// connection (duel.h has the protocol); rules and the echo still answer every other command.
 // Tests also drive it by hand: raw bytes split at any points, a graceful or an abortive close, a pause in
 // reading, and a listener that never accepts (its backlog filled) so that connects hang.
 #pragma once
@@ -15,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/game_server/duel.h"
 
 namespace corvane::game_server {
 
@@ -56,9 +60,12 @@ class Server {
   uint16_t Port6() const;
 
   void SetRule(const std::string& command, Rule rule);
+  // Turns the duel on (or off with nullopt) for the requests that follow; a rule for a command wins.
+  void SetGame(std::optional<duel::Settings> game);
   // Rules from JSON: {"rules": [{"on": "login", "reply": {"command": "c", "content": "x"}},
   //   {"on": "many", "push": {"count": 15, "command": "c", "content": "m{n}"}}, {"on": "bye", "close": true},
-  //   {"on": "quiet", "ignore": true}], "format": "cluster" | "standard"}. Throws std::runtime_error.
+  //   {"on": "quiet", "ignore": true}], "format": "cluster" | "standard", "game": {"name": "duel", "seed": 7}}.
+  // Throws std::runtime_error.
   void LoadRules(const std::filesystem::path& file);
 
   // Observations (copies, safe from any thread).

@@ -1,4 +1,5 @@
 // corvane-game-server --port-file FILE [--rules FILE]
+// The rules file may also turn on the demo's duel ("game": {"name": "duel", "seed": N}; see duel.h).
 // Serves until SIGTERM or SIGINT. FILE receives the port (127.0.0.1 and, when it can, ::1 on the same port)
 // once the server listens, written whole in one step, so a reader never sees half of it.
 #include <csignal>

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/console_marks.h"
 #include "engine/core/engine.h"
 #include "engine/host/host.h"
 #include "engine/host/host_stand_in.h"
@@ -113,13 +114,14 @@ int Run(const Options& o) {
     }
   }
 
+  // Before the game: screenshots anchored on log lines watch the console from its first message on.
+  Screenshots screenshots(engine, o.screenshots);
   RegisterGameScenes(engine);
   if (!engine.GetScenes().Load("Start")) {
     std::fprintf(stderr, "corvane-player: the start scene could not be loaded\n");
     return 1;
   }
 
-  Screenshots screenshots(engine, o.screenshots);
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   auto last = started;
@@ -137,10 +139,10 @@ int Run(const Options& o) {
     }
     if (g_signal.load() != 0) break;
 
-    float dt;
-    if (o.fixedDt) {
-      dt = static_cast<float>(*o.fixedDt);
-    } else {
+    // Paced at the frame rate unless a fixed dt runs alone (as fast as it can); with --fps too, engine
+    // time still advances by the fixed dt, so real sockets and servers keep up with engine-time timeouts.
+    float dt = o.fixedDt ? static_cast<float>(*o.fixedDt) : 0.0f;
+    if (!o.fixedDt || o.fps) {
       double fps = o.fps ? *o.fps : (app.TargetFrameRate() > 0 ? app.TargetFrameRate() : 60);
       nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
       auto now = Clock::now();
@@ -150,7 +152,8 @@ int Run(const Options& o) {
         nextFrame = now;  // behind: do not try to catch up with a burst of frames
       }
       now = Clock::now();
-      dt = frames == 0 ? static_cast<float>(1.0 / fps) : std::chrono::duration<float>(now - last).count();
+      if (!o.fixedDt)
+        dt = frames == 0 ? static_cast<float>(1.0 / fps) : std::chrono::duration<float>(now - last).count();
       last = now;
     }
     watch.BeginFrame(frames + 1);
@@ -159,9 +162,16 @@ int Run(const Options& o) {
     ++frames;
     if (app.QuitRequested() || watch.TimedOutFrame() != 0) break;
   }
-  for (const ScreenshotRequest& r : screenshots.Pending()) {
-    std::fprintf(stderr, "corvane-player: warning: no screenshot '%s': the run ended before frame %lld\n",
-                 r.file.string().c_str(), r.frame);
+  for (const std::string& missed : screenshots.Missed()) {
+    std::fprintf(stderr, "corvane-player: warning: %s\n", missed.c_str());
+  }
+  if (const auto* marks = engine.GetServices().Find<engine::ConsoleMarks>()) {
+    for (const std::string& text : marks->Waiting()) {
+      std::fprintf(stderr,
+                   "corvane-player: warning: input after \"%s\" not applied: the run ended before a console "
+                   "message contained it\n",
+                   text.c_str());
+    }
   }
   engine.Shutdown();
 

@@ -20,7 +20,20 @@ bool ParseNumber(const std::string& text, T& out) {
 const char* Usage() {
   return "usage: corvane-player --data DIR --persistent DIR [--frames N] [--seconds S] [--fps F] "
          "[--fixed-dt SECONDS] [--frame-timeout SECONDS] [--platform android|desktop] [--screen WxH] [--host-config FILE] "
-         "[--input FILE] [--screenshot FRAME:FILE]... [--fail-on-error]";
+         "[--input FILE] [--screenshot FRAME:FILE | --screenshot @TEXT+N:FILE]... [--fail-on-error]\n"
+         "\n"
+         "  --fps F              frames per second of real time (default: the game's target frame rate, else 60)\n"
+         "  --fixed-dt S         engine time advances by S seconds per frame; alone, frames run as fast as they\n"
+         "                       can; with --fps, they are still paced at F per second (never faster)\n"
+         "  --frames N           stop after N frames; --seconds S: after S seconds (of engine time with --fixed-dt)\n"
+         "  --input FILE         scripted input, one JSON object per line: {\"frame\": N, ...} with \"down\", \"move\",\n"
+         "                       \"up\", \"wheel\", \"accel\", \"swipe\", \"type\" (text for the field being edited) or\n"
+         "                       \"key\": \"enter\"; \"after\": \"TEXT\" counts the frame from the one in which a console\n"
+         "                       message containing TEXT was first written\n"
+         "  --screenshot FRAME:FILE       the screen at the end of frame FRAME, as a PNG (repeatable)\n"
+         "  --screenshot @TEXT+N:FILE     the screen at the end of the N-th frame after the frame in which a\n"
+         "                       console message containing TEXT was first written (TEXT without ':' and '+')\n"
+         "  --fail-on-error      exit 70 when an error reached the console";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {

@@ -5,22 +5,38 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/console_marks.h"
 #include "engine/core/engine.h"
 #include "engine/ui/graphics/canvas_drawing.h"
 
 namespace player {
 
+namespace {
+bool ParseCount(std::string_view text, long long least, long long& out) {
+  const char* end = text.data() + text.size();
+  const auto parsed = std::from_chars(text.data(), end, out);
+  return !text.empty() && parsed.ec == std::errc() && parsed.ptr == end && out >= least;
+}
+}  // namespace
+
 bool ParseScreenshot(const std::string& value, ScreenshotRequest& out, std::string& error) {
   const auto colon = value.find(':');
-  long long frame = 0;
-  const char* end = value.data() + (colon == std::string::npos ? 0 : colon);
-  const auto parsed = std::from_chars(value.data(), end, frame);
-  if (colon == std::string::npos || colon == 0 || parsed.ec != std::errc() || parsed.ptr != end ||
-      frame < 1 || colon + 1 >= value.size()) {
-    error = "option --screenshot needs FRAME:FILE with a frame of at least 1, got '" + value + "'";
+  bool ok = colon != std::string::npos && colon + 1 < value.size();
+  if (ok && value[0] == '@') {
+    // TEXT holds no '+', so the first one ends it (a '+' in N, as "+1", is no count).
+    const std::string_view when = std::string_view(value).substr(1, colon - 1);
+    const auto plus = when.find('+');
+    ok = plus != std::string_view::npos && plus > 0 && ParseCount(when.substr(plus + 1), 0, out.frame);
+    if (ok) out.after = std::string(when.substr(0, plus));
+  } else if (ok) {
+    ok = ParseCount(std::string_view(value).substr(0, colon), 1, out.frame);
+    out.after.clear();
+  }
+  if (!ok) {
+    error = "option --screenshot needs FRAME:FILE with a frame of at least 1, or @TEXT+N:FILE with N of at "
+            "least 0, got '" + value + "'";
     return false;
   }
-  out.frame = frame;
   out.file = value.substr(colon + 1);
   return true;
 }
@@ -28,6 +44,11 @@ bool ParseScreenshot(const std::string& value, ScreenshotRequest& out, std::stri
 Screenshots::Screenshots(engine::Engine& engine, std::vector<ScreenshotRequest> requests)
     : engine_(engine), requests_(std::move(requests)) {
   if (requests_.empty()) return;
+  for (const ScreenshotRequest& r : requests_) {
+    if (r.after.empty()) continue;
+    marks_ = &engine::ConsoleMarks::Of(engine);
+    marks_->Watch(r.after);
+  }
   // Late in the end-of-frame phase, so the picture shows what the frame's own end-of-frame work did.
   hook_ = engine.GetLoop().AddHook(
       engine::FramePhase::kEndOfFrame, [this] { EndOfFrame(); }, 1000, "screenshots");
@@ -37,13 +58,25 @@ Screenshots::~Screenshots() {
   if (hook_) engine_.GetLoop().RemoveHook(hook_);
 }
 
+long long Screenshots::DueFrame(const ScreenshotRequest& r) const {
+  if (r.after.empty()) return r.frame;
+  const auto mark = marks_->FrameOf(r.after);
+  return mark ? static_cast<long long>(*mark) + r.frame : -1;
+}
+
 void Screenshots::EndOfFrame() {
-  ++frame_;
-  if (std::none_of(requests_.begin(), requests_.end(), [&](const auto& r) { return r.frame == frame_; }))
-    return;
+  const auto frame = static_cast<long long>(engine_.GetTime().Frame());
+  // A mark written after this hook in its own frame (or between frames, by another thread, or before the
+  // first frame) is seen only at a later frame's end; a request for a frame already past is taken there,
+  // the nearest picture.
+  auto due = [&](const ScreenshotRequest& r) {
+    const long long at = DueFrame(r);
+    return r.after.empty() ? at == frame : at >= 0 && at <= frame;
+  };
+  if (std::none_of(requests_.begin(), requests_.end(), due)) return;
   const std::vector<std::uint8_t> png = engine::RenderScreen(engine_).EncodeToPng();
   for (const ScreenshotRequest& r : requests_) {
-    if (r.frame != frame_) continue;
+    if (!due(r)) continue;
     std::error_code ec;
     if (r.file.has_parent_path()) std::filesystem::create_directories(r.file.parent_path(), ec);
     std::ofstream out(r.file, std::ios::binary | std::ios::trunc);
@@ -53,7 +86,24 @@ void Screenshots::EndOfFrame() {
       engine_.GetConsole().Error("Screenshot failed for '" + r.file.string() +
                                  "': the file cannot be written");
   }
-  std::erase_if(requests_, [&](const auto& r) { return r.frame == frame_; });
+  std::erase_if(requests_, due);
+}
+
+std::vector<std::string> Screenshots::Missed() const {
+  std::vector<std::string> out;
+  for (const ScreenshotRequest& r : requests_) {
+    std::string line = "no screenshot '" + r.file.string() + "': the run ended before ";
+    if (r.after.empty()) {
+      line += "frame " + std::to_string(r.frame);
+    } else if (!marks_->FrameOf(r.after)) {
+      line += "a console message contained \"" + r.after + "\"";
+    } else {
+      line += "frame " + std::to_string(r.frame) + " after \"" + r.after + "\" (frame " +
+              std::to_string(DueFrame(r)) + ")";
+    }
+    out.push_back(std::move(line));
+  }
+  return out;
 }
 
 }  // namespace player

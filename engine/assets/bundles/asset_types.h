@@ -97,6 +97,8 @@ class Material : public Object {
     auto it = floats_.find(key);
     return it == floats_.end() ? fallback : it->second;
   }
+  // Every float, for a graphic that draws with a material of its own made from this description.
+  const std::map<std::string, float>& Floats() const { return floats_; }
 
  private:
   std::string name_, shader_;

@@ -309,6 +309,14 @@ void TextField::OnSubmit(PointerEventData&) {
   if (Takes()) FinishEdit();
 }
 
+void TextField::OnTextInput(std::string_view typed) {
+  if (Takes()) Type(typed);
+}
+
+void TextField::OnEditDone() {
+  if (Takes()) FinishEdit();
+}
+
 // Choice
 
 int Choice::Clamp(int index) const {

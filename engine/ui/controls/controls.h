@@ -177,7 +177,7 @@ class Slider : public Control, public PointerDownHandler, public DragHandler {
 
 // An editable line of text. Type(s) adds what a keyboard would (a "\b" removes the last character), never
 // beyond the character limit (0: no limit; counted in code points, so Chinese texts count per character).
-class TextField : public Control, public PointerClickHandler, public SubmitHandler {
+class TextField : public Control, public PointerClickHandler, public SubmitHandler, public TextInputHandler {
  public:
   TextField() = default;
   TextField(const TextField&) = default;
@@ -192,7 +192,7 @@ class TextField : public Control, public PointerClickHandler, public SubmitHandl
   // Negative is refused; a shorter limit cuts the text now (raising changed).
   void SetCharacterLimit(int limit);
   void Type(std::string_view typed);
-  bool IsEditing() const { return editing_; }
+  bool IsEditing() const override { return editing_; }
   // Ends an edit: "edit ended" with the text (also when no edit had begun, as a keyboard's done key).
   void FinishEdit();
   Text* View() const { return view_.Get(); }
@@ -201,6 +201,9 @@ class TextField : public Control, public PointerClickHandler, public SubmitHandl
   // A click begins editing; a submit ends it.
   void OnPointerClick(PointerEventData& data) override;
   void OnSubmit(PointerEventData& data) override;
+  // A keyboard's text and done key, while editing (the pointer router checks).
+  void OnTextInput(std::string_view typed) override;
+  void OnEditDone() override;
 
  protected:
   std::unique_ptr<Component> Clone() const override { return CloneAs<TextField>(); }

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <thread>
+
+#include "engine/core/console_marks.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "tests/engine/core/test_support.h"
@@ -16,7 +19,7 @@ class InputTest : public EngineTest {
  protected:
   InputTest() : input(Input::Of(*engine_)) {
     input.Subscribe([this](const InputEntry& e) {
-      static const char* kinds[] = {"down", "move", "up", "wheel", "accel", "touch"};
+      static const char* kinds[] = {"down", "move", "up", "wheel", "accel", "touch", "text", "key"};
       heard.push_back(std::to_string(engine_->GetTime().Frame()) + " " + kinds[static_cast<int>(e.kind)] + " " +
                       std::to_string(e.pointer) + " " + std::to_string(static_cast<int>(e.position.x)) + "," +
                       std::to_string(static_cast<int>(e.position.y)));
@@ -116,6 +119,15 @@ TEST_F(InputTest, ABadLineRefusesTheWholeScriptWithItsLineNumber) {
       {"{\"frame\": 1, \"swipe\": {\"from\": [0, 0], \"to\": [1, 1], \"frames\": 0}}", 1, "\"frames\" needs"},
       {"{\"frame\": 1, \"down\": [1, \"2\"]}", 1, "needs numbers"},
       {"{\"frame\": 1, \"down\": [1, 2], \"id\": \"a\"}", 1, "\"id\" needs"},
+      {"{\"frame\": 1, \"after\": 3, \"down\": [1, 2]}", 1, "\"after\" needs a text"},
+      {"{\"frame\": 1, \"after\": \"\", \"down\": [1, 2]}", 1, "\"after\" needs a text"},
+      {"{\"frame\": -1, \"after\": \"x\", \"down\": [1, 2]}", 1, "\"frame\" needs an integer of at least 0"},
+      {"{\"frame\": 0, \"type\": \"Alice\"}", 1, "\"frame\" needs an integer of at least 1"},
+      {"{\"frame\": 1, \"type\": 5}", 1, "\"type\" needs a text"},
+      {"{\"frame\": 1, \"type\": [\"Alice\"]}", 1, "\"type\" needs a text"},
+      {"{\"frame\": 1, \"key\": \"escape\"}", 1, "\"key\" needs \"enter\""},
+      {"{\"frame\": 1, \"key\": 13}", 1, "\"key\" needs \"enter\""},
+      {"{\"frame\": 1, \"key\": \"enter\", \"type\": \"a\"}", 1, "needs exactly one"},
   };
   for (const Case& c : cases) {
     try {
@@ -127,6 +139,36 @@ TEST_F(InputTest, ABadLineRefusesTheWholeScriptWithItsLineNumber) {
       EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << e.what();
     }
   }
+  EXPECT_EQ(input.PendingCount(), 0u);
+}
+
+TEST_F(InputTest, AnchoredLinesCountFromTheFrameTheirTextWasFirstLogged) {
+  std::vector<std::string> typed;
+  input.Subscribe([&](const InputEntry& e) {
+    if (e.kind == InputEntry::Kind::kText) typed.push_back(std::to_string(engine_->GetTime().Frame()) + " " + e.text);
+  });
+  ScheduleInputScript(input,
+                      "{\"frame\": 2, \"after\": \"screen login\", \"type\": \"b\"}\n"
+                      "{\"frame\": 0, \"after\": \"screen login\", \"type\": \"a\"}\n"
+                      "{\"frame\": 1, \"after\": \"screen lobby\", \"type\": \"c\"}\n"
+                      "{\"frame\": 3, \"after\": \"never\", \"type\": \"x\"}\n"
+                      "{\"frame\": 2, \"type\": \"absolute\"}\n");
+  Console& console = engine_->GetConsole();
+  Step(3);
+  // Between frames 3 and 4: it marks frame 3; frame 0 after it is already past, so it applies at 4.
+  console.Log("demo: screen login");
+  Step(2);
+  // Written during frame 6 on another thread: it marks frame 6. A second sighting changes nothing.
+  const auto hook = engine_->GetLoop().AddHook(FramePhase::kAfterUpdate, [&] {
+    if (engine_->GetTime().Frame() == 6) std::thread([&] { console.Warning("x demo: screen lobby x"); }).join();
+    if (engine_->GetTime().Frame() == 7) console.Log("demo: screen login again");
+  });
+  Step(5);
+  engine_->GetLoop().RemoveHook(hook);
+  EXPECT_EQ(typed, (std::vector<std::string>{"2 absolute", "4 a", "5 b", "7 c"}));
+  EXPECT_EQ(ConsoleMarks::Of(*engine_).FrameOf("screen login"), 3u);
+  EXPECT_EQ(ConsoleMarks::Of(*engine_).FrameOf("screen lobby"), 6u);
+  EXPECT_EQ(ConsoleMarks::Of(*engine_).FrameOf("never"), std::nullopt);
   EXPECT_EQ(input.PendingCount(), 0u);
 }
 

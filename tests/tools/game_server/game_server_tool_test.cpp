@@ -18,6 +18,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/game_server/cluster_client.h"
 #include "tools/game_server/game_server.h"
 
 namespace {
@@ -25,20 +26,7 @@ namespace fs = std::filesystem;
 namespace gs = corvane::game_server;
 using Bytes = std::vector<uint8_t>;
 
-Bytes ClusterRequest(const std::string& command, int32_t id, const std::string& content) {
-  Bytes out;
-  auto put = [&](int32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> s));
-  };
-  put(45 + static_cast<int32_t>(content.size()));
-  out.push_back(1);
-  put(2);
-  put(7);
-  for (std::size_t i = 0; i < 32; ++i) out.push_back(i < command.size() ? static_cast<uint8_t>(command[i]) : 0);
-  put(id);
-  out.insert(out.end(), content.begin(), content.end());
-  return out;
-}
+using corvane_test::ClusterRequest;
 
 class GameServerToolTest : public ::testing::Test {
  protected:
@@ -132,6 +120,27 @@ TEST_F(GameServerToolTest, RulesReplyPushAndClose) {
   }
 }
 
+// The demo's rules file turns the duel on with its seed; the rest still echoes.
+TEST_F(GameServerToolTest, TheDemoRulesDealTheSeededDuel) {
+  Start({"--rules", DEMO_SERVER_RULES});
+  const uint16_t port = Port();
+  ASSERT_NE(port, 0);
+  corvane_test::ClusterClient client(port);
+  EXPECT_EQ(client.Call("login", R"({"name": "Alice", "device": "d"})").content,
+            R"({"ok":true,"player":{"id":1,"name":"Alice"}})");
+  EXPECT_EQ(client.Call("join", R"({"room": 1, "back": 2})").content, R"({"ok":true,"room":1})");
+  const auto deal = client.Read();
+  EXPECT_EQ(deal.command, "deal");
+  std::string hand;
+  for (const auto& c : gs::duel::DealFor(7, 1).player) {
+    hand += std::string(hand.empty() ? "" : ",") + "{\"id\":\"" + c.Id() + "\",\"rank\":" + std::to_string(c.rank) +
+            ",\"suit\":\"" + c.suit + "\"}";
+  }
+  EXPECT_EQ(deal.content, "{\"hand\":[" + hand + "],\"opponent\":5}");
+  EXPECT_EQ(client.Call("ping", "x").content, "x");
+  EXPECT_EQ(Stop(), 0);
+}
+
 TEST_F(GameServerToolTest, BadCommandLinesAndRulesAreRefused) {
   struct Case {
     std::vector<std::string> args;
@@ -140,12 +149,18 @@ TEST_F(GameServerToolTest, BadCommandLinesAndRulesAreRefused) {
       {{"--bogus"}, 2},
       {{"--rules", (dir_ / "missing.json").string()}, 1},
       {{"--rules", (dir_ / "bad.json").string()}, 1},
+      {{"--rules", (dir_ / "poker.json").string()}, 1},
+      {{"--rules", (dir_ / "seed.json").string()}, 1},
+      {{"--rules", (dir_ / "game.json").string()}, 1},
   };
+  corvane_test::WriteText(dir_ / "poker.json", R"({"game": {"name": "poker", "seed": 7}})");
+  corvane_test::WriteText(dir_ / "seed.json", R"({"game": {"name": "duel", "seed": -7}})");
+  corvane_test::WriteText(dir_ / "game.json", R"({"game": "duel"})");
   corvane_test::WriteText(dir_ / "bad.json", R"({"rules": [{"on": "x", "push": {"count": -1}}]})");
   for (const Case& c : cases) {
     Start(c.args);
     EXPECT_EQ(Port(), 0);
-    EXPECT_EQ(exitCode_, c.code) << c.args[0];
+    EXPECT_EQ(exitCode_, c.code) << c.args.back();
   }
 }
 

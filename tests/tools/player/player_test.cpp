@@ -133,6 +133,15 @@ TEST_F(PlayerTest, BadCommandLinesExitWithTwoAndOneLine) {
       {Dirs() + " --screenshot 0:shot.png", "--screenshot needs FRAME:FILE"},
       {Dirs() + " --screenshot 3x:shot.png", "--screenshot needs FRAME:FILE"},
       {Dirs() + " --screenshot 3:", "--screenshot needs FRAME:FILE"},
+      {Dirs() + " --screenshot @+3:shot.png", "or @TEXT+N:FILE"},
+      {Dirs() + " --screenshot @screen lobby:shot.png", "or @TEXT+N:FILE"},
+      {Dirs() + " --screenshot @screen lobby+:shot.png", "or @TEXT+N:FILE"},
+      {Dirs() + " --screenshot @screen lobby+-1:shot.png", "or @TEXT+N:FILE"},
+      {Dirs() + " --screenshot @screen lobby++1:shot.png", "or @TEXT+N:FILE"},
+      {Dirs() + " --screenshot @screen lobby+1x:shot.png", "or @TEXT+N:FILE"},
+      {Dirs() + " --screenshot @a+b+1:shot.png", "or @TEXT+N:FILE"},
+      {Dirs() + " --screenshot @screen lobby+1:", "or @TEXT+N:FILE"},
+      {Dirs() + " --screenshot @screen lobby+1", "or @TEXT+N:FILE"},
   };
   for (const Case& c : cases) {
     for (const char* binary : {REAL_PLAYER, TEST_GAME_PLAYER}) {

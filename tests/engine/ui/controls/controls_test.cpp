@@ -51,6 +51,45 @@ TEST_F(ControlsTest, ButtonClicksOnceThroughRoutingAndNotWhenCoveredOrNotInterac
   EXPECT_EQ(clicks, 3);
 }
 
+TEST_F(ControlsTest, AKeyboardTypesIntoTheFieldATapBeganEditingAndItsDoneKeyEndsTheEdit) {
+  auto* field = Make<TextField>("Name", {360, 640});
+  auto* button = Make<Button>("Go", {360, 900});
+  field->SetCharacterLimit(5);
+  std::vector<std::string> ended, warnings;
+  field->editEnded.AddListener([&](std::string s) { ended.push_back(s); });
+  engine_->GetConsole().Subscribe([&](const ConsoleMessage& m) {
+    if (m.type == MessageType::kWarning) warnings.push_back(m.text);
+  });
+  auto keyboard = [&](InputEntry::Kind kind, std::string text = {}) {
+    InputEntry e;
+    e.kind = kind;
+    e.text = std::move(text);
+    In().Schedule(0, e);
+    Frame();
+  };
+  // Nothing edited yet: the keyboard has nowhere to type.
+  keyboard(InputEntry::Kind::kText, "Bob");
+  EXPECT_EQ(field->GetText(), "");
+  Tap({360, 640});
+  EXPECT_TRUE(field->IsEditing());
+  keyboard(InputEntry::Kind::kText, "Alice!");
+  EXPECT_EQ(field->GetText(), "Alice");
+  keyboard(InputEntry::Kind::kKey);
+  EXPECT_FALSE(field->IsEditing());
+  EXPECT_EQ(ended, (std::vector<std::string>{"Alice"}));
+  // After the edit ended, and after a tap elsewhere took the keyboard, typing reaches no field.
+  keyboard(InputEntry::Kind::kText, "x");
+  Tap({360, 640});
+  Tap({360, 900});
+  keyboard(InputEntry::Kind::kKey);
+  EXPECT_EQ(field->GetText(), "Alice");
+  EXPECT_EQ(ended.size(), 1u);
+  EXPECT_EQ(PointerRouter::Of(*engine_).Selected(), &button->Owner());
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Typed text 'Bob' dropped: no text field is being edited",
+                                                "Typed text 'x' dropped: no text field is being edited",
+                                                "Key 'enter' dropped: no text field is being edited"}));
+}
+
 TEST_F(ControlsTest, ChangedIsRaisedOnlyWhenTheValueDiffersAndNeverByQuietSetters) {
   auto* toggle = Make<Toggle>("Toggle");
   auto* slider = Make<Slider>("Slider");

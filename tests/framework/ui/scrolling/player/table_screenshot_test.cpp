@@ -4,12 +4,11 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 
-#include "engine/render/image_codec.h"
 #include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
@@ -61,16 +60,10 @@ TEST_F(PlayerRunTest, AScreenshotOfAScrolledTableShowsEachCellsColourInItsPlace)
   ASSERT_EQ(Pack(dir_ / "src"), 0);
   const auto shot = dir_ / "table.png";
   ASSERT_EQ(Play("--fixed-dt 0.0625 --frames 70 --screenshot 60:" + shot.string()), 0) << PlayerErr() << GameLog();
-  const std::string bytes = corvane_test::ReadText(shot);
-  const engine::DecodedImage image = engine::DecodeImage(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  ASSERT_EQ(image.width, 1280);
-  ASSERT_EQ(image.height, 720);
-  // Screen points (y up) to the image's rows (top first).
-  const auto pixel = [&](int x, int y) {
-    const std::size_t at = (static_cast<std::size_t>(720 - 1 - y) * 1280 + static_cast<std::size_t>(x)) * 4;
-    return std::array<int, 3>{image.rgba[at], image.rgba[at + 1], image.rgba[at + 2]};
-  };
+  const auto screen = corvane_test::Screenshot::Read(shot);
+  ASSERT_EQ(screen.Width(), 1280);
+  ASSERT_EQ(screen.Height(), 720);
+  const auto pixel = [&](int x, int y) { return screen.Rgb(x, y); };
   // Content scrolled up by 250: row r spans screen y 860 - 100r down to 760 - 100r; the window holds rows
   // 2 to 7, so row 7 (y 160..60, clipped at 110) has cells too, and row 1 is above the view.
   struct Case {
