@@ -246,6 +246,17 @@ void ChangeAListedFile(const fs::path& archive) {
   ASSERT_EQ(zip_close(zip), 0);
 }
 
+// Adds an entry the difference file does not list, under the stored name of a script.
+void AddAnUnlistedFile(const fs::path& archive, const std::string& name) {
+  int error = 0;
+  zip_t* zip = zip_open(archive.c_str(), 0, &error);
+  ASSERT_NE(zip, nullptr);
+  static const char kJunk[] = "not what any verified list names";
+  zip_source_t* source = zip_source_buffer(zip, kJunk, sizeof kJunk - 1, 0);
+  ASSERT_GE(zip_file_add(zip, name.c_str(), source, 0), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
 TEST_F(UpdateModuleTest, ADamagedArchiveIsRefusedAndTheGameGoesOnWithTheVersionItHas) {
   Offer("1.0.1", {});
   ASSERT_EQ(Play(), 0) << Why();
@@ -348,6 +359,66 @@ TEST_F(UpdateModuleTest, APartialDownloadLeftInPlaceIsResumed) {
   EXPECT_TRUE(Logged("update: resuming the download of update-1.0.1.zip at byte " + std::to_string(half))) << Why();
   EXPECT_TRUE(Logged("update: switched to 1.0.1 (was 1.0.0)")) << Why();
   EXPECT_TRUE(Logged("test: game 1.0.1")) << Why();
+}
+
+TEST_F(UpdateModuleTest, OnlyWhatTheVerifiedListNamesIsInstalledAndTheOfferMustBeSound) {
+  const std::string unlisted = "0123456789abcdef0123456789abcdef.ast";
+  const fs::path archive = Offer("1.0.1", {});
+  AddAnUnlistedFile(archive, unlisted);
+  Publish("1.0.1");
+  EXPECT_EQ(Play(), 0) << Why();
+  EXPECT_TRUE(Logged("test: game 1.0.1")) << Why();
+  EXPECT_TRUE(fs::is_regular_file(Root() / "versions" / "1.0.1" / "client_version"));
+  EXPECT_FALSE(fs::exists(Root() / "versions" / "1.0.1" / unlisted));
+  EXPECT_FALSE(fs::exists(Root() / "staging"));
+  const std::string pointer = Pointer();
+
+  Offer("1.0.2", {});
+  const std::string size = std::to_string(fs::file_size(dir_ / "web" / "update-1.0.2.zip"));
+  struct Case {
+    const char* label;
+    std::string versionJson;
+    std::string error;
+  } cases[] = {
+      {"an archive of another version",
+       "{\"version\": \"1.0.3\", \"archive\": \"update-1.0.2.zip\", \"size\": " + size + "}",
+       "the archive is version 1.0.2, version.json offers 1.0.3"},
+      {"a version that climbs out of the update folder",
+       "{\"version\": \"../../1.0.3\", \"archive\": \"update-1.0.2.zip\"}", "version.json names no usable version"},
+      {"an archive name with a folder", "{\"version\": \"1.0.3\", \"archive\": \"../update-1.0.2.zip\"}",
+       "version.json names no usable archive"},
+      {"a size that is not the archive's",
+       "{\"version\": \"1.0.2\", \"archive\": \"update-1.0.2.zip\", \"size\": 7}",
+       "the archive has " + size + " bytes, version.json says 7"},
+      {"not JSON", "<html>maintenance</html>", "version.json does not parse"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteText(dir_ / "web" / "version.json", c.versionJson);
+    EXPECT_EQ(Play(), 0) << Why();
+    EXPECT_TRUE(Logged("test: check failed: " + c.error)) << Why();
+    EXPECT_TRUE(Logged("test: game 1.0.1")) << Why();
+    EXPECT_EQ(Pointer(), pointer);
+    EXPECT_FALSE(fs::exists(Root() / "staging"));
+    EXPECT_FALSE(fs::exists(Root() / "ready"));
+  }
+  // A refused archive is not kept for resuming.
+  EXPECT_FALSE(fs::exists(Root() / "download" / "update-1.0.2.zip"));
+}
+
+TEST_F(UpdateModuleTest, ANewPackageDropsTheUpdatesMadeForTheOldOne) {
+  Offer("1.0.1", {});
+  ASSERT_EQ(Play(), 0) << Why();
+  ASSERT_TRUE(Logged("test: game 1.0.1")) << Why();
+  // The store installed a newer package over it; the server still offers the old update.
+  WriteText(dir_ / "data" / "client_version", "1.1.0");
+  EXPECT_EQ(Play(), 0) << Why();
+  EXPECT_TRUE(Logged("update: the package is now 1.1.0 (updates were for 1.0.0), starting on it")) << Why();
+  EXPECT_TRUE(Logged("update: running 1.1.0 (packaged)")) << Why();
+  EXPECT_TRUE(Logged("test: check current")) << Why();
+  EXPECT_TRUE(Logged("test: game 1.0.0")) << Why();
+  EXPECT_FALSE(fs::exists(Root() / "versions"));
+  EXPECT_FALSE(fs::exists(Root() / "current"));
 }
 
 }  // namespace

@@ -22,8 +22,13 @@
 -- in use, never half of one. Staging and ready folders left by such a run are discarded at the next Boot.
 --
 -- A version is on trial until the game calls MarkGood. Every Boot of a version on trial counts a start
--- in the stored settings; a version that started twice without reaching MarkGood is taken back at the
--- next Boot (to the version before it) and never offered again.
+-- in the stored settings before any game module loads, so a start that ends before MarkGood for any
+-- reason (a script error, a crash, a kill, the player closing the game early) counts; a version that
+-- started twice without reaching MarkGood is taken back at the next Boot (to the version before it) and
+-- is not installed again. A version that once reached MarkGood is not on trial any more.
+--
+-- Without a public key in the build the difference file is trusted as downloaded; a build configured
+-- with CORVANE_UPDATE_PUBLIC_KEY has the checksum task refuse one whose "<diff>.sig" does not check.
 local json = require "json"
 
 local F = CorvaneFramework
@@ -382,36 +387,47 @@ local function runCheck(args)
   local ready = join(state.root, "ready")
   local offer, archive
 
+  -- A refused update leaves nothing behind: the next Check starts it afresh.
+  local function refuse(text)
+    removeDir(staging)
+    removeDir(ready)
+    removeFile(archive)
+    fail(text)
+  end
+
   local function switch()
     local diffText = readFile(join(staging, offer.diff))
     local paths = listedPaths(diffText or "")
     local listed = {}
     for _, p in ipairs(paths) do
-      if not isSafeRelative(p) then return fail("the difference file lists a bad path '" .. p .. "'") end
+      if not isSafeRelative(p) then return refuse("the difference file lists a bad path '" .. p .. "'") end
       listed[p] = true
     end
-    if not listed.client_version then return fail("the update does not carry its client_version") end
+    if not listed.client_version then return refuse("the update does not carry its client_version") end
     local carried = trim(readFile(join(staging, "client_version")) or "")
     if carried ~= offer.version then
-      return fail("the archive is version " .. carried .. ", version.json offers " .. offer.version)
+      return refuse("the archive is version " .. carried .. ", version.json offers " .. offer.version)
     end
     -- Only the files the verified list names go on: anything else the archive held stays behind.
     removeDir(ready)
-    if not FU.CreateDirectory(ready) then return fail("cannot create " .. ready) end
+    if not FU.CreateDirectory(ready) then return refuse("cannot create " .. ready) end
     for _, p in ipairs(paths) do
       local parent = p:match("^(.*)/[^/]+$")
       if parent then FU.CreateDirectory(join(ready, parent)) end
-      if not FU.RenameFile(join(staging, p), join(ready, p)) then return fail("cannot move " .. p) end
+      if not FU.RenameFile(join(staging, p), join(ready, p)) then return refuse("cannot move " .. p) end
     end
     FU.RenameFile(join(staging, offer.diff), join(ready, offer.diff))
     local entry = { version = offer.version, folder = "versions/" .. offer.version }
     local target = folderPath(entry.folder)
     FU.CreateDirectory(join(state.root, "versions"))
     removeDir(target)
-    if not FU.RenameFile(ready, target) then return fail("cannot move the update to " .. target) end
+    if not FU.RenameFile(ready, target) then return refuse("cannot move the update to " .. target) end
     -- The switch itself: from here on the next start runs the new version.
     local before = state.active
-    if not writePointer(entry, before) then return fail("cannot write the pointer file") end
+    if not writePointer(entry, before) then
+      removeDir(target)
+      return refuse("cannot write the pointer file")
+    end
     -- This run goes on with the new version: it is its first start on trial.
     Settings.SetString(KEY_TRYING, entry.version)
     Settings.SetInt(KEY_BOOTS, 1)
@@ -438,12 +454,8 @@ local function runCheck(args)
     task = F.HotUpdateUtil.HotUpdateCheckSum(diffPath, staging, guarded(function()
       if task == nil then return end
       if task.Status == 0 then return progress("verify", task.Progress, task.TotalFileNum) end
-      if task.Status ~= 1 then
-        -- A damaged archive is not resumed: the next Check downloads it whole.
-        removeDir(staging)
-        removeFile(archive)
-        return fail("verify failed: " .. tostring(task.Error))
-      end
+      -- A damaged archive is not resumed: the next Check downloads it whole.
+      if task.Status ~= 1 then return refuse("verify failed: " .. tostring(task.Error)) end
       progress("verify", task.TotalFileNum, task.TotalFileNum)
       info(task.TotalFileNum .. " files verified")
       switch()
@@ -460,11 +472,7 @@ local function runCheck(args)
       if task == nil then return end
       local total = task.TotalFileNum
       if task.Status == 0 then return progress("extract", math.floor(task.Progress * total), total) end
-      if task.Status ~= 1 then
-        removeDir(staging)
-        removeFile(archive)
-        return fail("extract failed: " .. tostring(task.Error))
-      end
+      if task.Status ~= 1 then return refuse("extract failed: " .. tostring(task.Error)) end
       progress("extract", total, total)
       verify()
     end))
