@@ -5,6 +5,7 @@
 --   Update.Check{ url = base .. "/version.json", onProgress = function(stage, done, total) end,
 --                 onDone = function(result) end }   -- result.status: "updated" | "current" | "failed"
 --   Update.MarkGood()                     -- once the game reached its lobby
+--   Update.Version()                      -- the version in use
 --
 -- What the server offers (version.json): {"version": "1.0.1", "archive": "update-1.0.1.zip",
 -- "diff": "diff.txt", "signature": "diff.txt.sig", "size": <archive bytes>}. The archive holds every file
@@ -559,7 +560,9 @@ function Update.Check(args)
   if not state.active then error("Update.Check: call Update.Boot first", 2) end
   if type(args) ~= "table" or type(args.url) ~= "string" then error("Update.Check: needs {url = ...}", 2) end
   if state.checking then
-    if args.onDone then args.onDone({ status = "failed", error = "a check is already running" }) end
+    if args.onDone then
+      args.onDone({ status = "failed", error = "a check is already running", version = state.active.version })
+    end
     return
   end
   state.checking = true
