@@ -4,8 +4,8 @@
 # update, logs every screen in order and quits 0 with nothing left open; each of its five screenshots must
 # match its reference in game/demo/expected within a small tolerance (a NAME.diff.png lands beside the
 # screenshot when one does not). The second run starts without downloading, shows the avatars from the
-# cache and plays the same duel; a game server that refuses the connection ends the game with a message
-# and exit code 2.
+# cache and plays the same duel. A game server that is not there, one that refuses the login and one that
+# never answers each end the game with a message and its exit code.
 # usage: demo_screens_test.sh SOURCE_DIR BUILD_DIR COMPARE WORK_DIR
 set -euo pipefail
 src=$1 build=$2 compare=$3 work=$4
@@ -58,9 +58,20 @@ for name in lobby result; do
     fail "the second run's $name screen differs"
 done
 
-# A game server that refuses the connection: a message, then exit code 2.
-code=0
-DEMO_GAME_PORT=1 scripts/play-demo "$work" --fps 240 || code=$?
-[ "$code" -eq 2 ] || fail "with no game server the game exited with $code, not 2"
-grep -aq 'demo: failed: the game server at 127.0.0.1:1 is unreachable' "$log" || fail "the failure was not logged"
-echo "the demo played its duel, matched its five references, started again without a download, and failed cleanly without a server"
+# The failure paths: each shows its message and quits with its code instead of waiting for ever.
+fails_with() {
+  local want=$1 line=$2 code=0
+  shift 2
+  env "$@" scripts/play-demo "$work" --fps 240 || code=$?
+  [ "$code" -eq "$want" ] || fail "with $* the game exited with $code, not $want"
+  grep -aq "demo: failed: $line" "$log" || fail "with $* the failure was not logged ($line)"
+}
+rules() {
+  printf '{"game": {"name": "duel", "seed": 7}, "rules": [%s]}\n' "$1" >"$work/rules.json"
+  echo "DEMO_GAME_RULES=$work/rules.json"
+}
+fails_with 2 "the game server at 127.0.0.1:1 is unreachable" DEMO_GAME_PORT=1
+fails_with 3 "the game server refused the login: bad name" \
+  "$(rules '{"on": "login", "reply": {"content": "{\"ok\": false, \"error\": \"bad name\"}"}}')"
+fails_with 2 "the game server did not answer 'rooms' within 10 seconds" "$(rules '{"on": "rooms", "ignore": true}')"
+echo "the demo played its duel, matched its five references, started again without a download, and failed cleanly"

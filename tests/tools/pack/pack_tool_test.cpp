@@ -182,7 +182,7 @@ TEST(PackScriptsTest, TheDemoGamePacksAtBuildTimeAsWithTheTool) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto files = ReadFolder(dir / "data");
   EXPECT_TRUE(files.count(HashedName("Main.lua")));
-  EXPECT_TRUE(files.count(HashedName("game/util.lua")));
+  EXPECT_TRUE(files.count(HashedName("game/main.lua")));
   EXPECT_EQ(ReadFolder(CORVANE_PACKED_DEMO_DIR), files);
 }
 

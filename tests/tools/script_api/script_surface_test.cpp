@@ -282,6 +282,8 @@ const std::map<std::string, std::string> kDeliberateExtras = {
     {"CorvaneFramework.RichText",
      "the rich paragraph (AppendText, AppendGameObj, AppendLine and its style) for panels filled at run time"},
     {"CorvaneFramework.QrCodeGenerate", "QR codes of share links (Encode256, Encode) and a texture of them"},
+    {"CorvaneFramework.FileUtils.RenameFile",
+     "the one-step replace a crash-safe update needs to switch its pointer file (written to a temporary name)"},
 };
 
 // Registered differently from the table on purpose: the difference is not reported.

@@ -38,6 +38,73 @@ function App.log(text)
   Log.info("demo: " .. text)
 end
 
+---------------------------------------------------------------------------------------------------------
+-- What the run costs, for the summary the game logs at its end: when each screen began to load and was
+-- shown (real seconds since start-up), the frames of the table, and the memory in use at the lobby.
+
+local metrics = { opened = {}, shown = {}, order = {} }
+
+-- The process's resident memory in KiB, where the system says (Linux); nil elsewhere.
+local function residentKiB()
+  local f = io and io.open("/proc/self/status")
+  if not f then return nil end
+  local text = f:read("*a")
+  f:close()
+  return tonumber(text:match("VmRSS:%s*(%d+)"))
+end
+
+function App.opening(name)
+  metrics.opened[name] = Engine.Time.realSinceStart
+end
+
+-- Logs the anchor line "demo: screen <name>": the screen is complete and its animations are over.
+function App.shown(name)
+  local now = Engine.Time.realSinceStart
+  metrics.shown[name] = { at = now, frame = Engine.Time.frame }
+  metrics.order[#metrics.order + 1] = name
+  if name == "lobby" then
+    metrics.luaKiB = collectgarbage("count")
+    metrics.processKiB = residentKiB()
+  end
+  App.log("screen " .. name)
+end
+
+-- Marks the end of the table's last round, for the frame rate at the table.
+function App.tableDone()
+  metrics.tableEnd = { at = Engine.Time.realSinceStart, frame = Engine.Time.frame }
+end
+
+function App.summary()
+  local parts = {}
+  local lobby = metrics.shown.lobby
+  if lobby then parts[#parts + 1] = string.format("start to lobby %.2f s", lobby.at) end
+  local loads = {}
+  for _, name in ipairs(metrics.order) do
+    local opened, shown = metrics.opened[name], metrics.shown[name]
+    if opened and shown then loads[#loads + 1] = string.format("%s %.2f s", name, shown.at - opened) end
+  end
+  if #loads > 0 then parts[#parts + 1] = "screens ready in " .. table.concat(loads, ", ") end
+  local table0, table1 = metrics.shown.table, metrics.tableEnd
+  if table0 and table1 and table1.at > table0.at then
+    local frames = table1.frame - table0.frame
+    parts[#parts + 1] = string.format("table %d frames in %.2f s (%.1f fps)", frames, table1.at - table0.at,
+                                      frames / (table1.at - table0.at))
+  end
+  if metrics.luaKiB then
+    parts[#parts + 1] = string.format("memory at the lobby: Lua %.0f KiB%s", metrics.luaKiB,
+      metrics.processKiB and string.format(", process %.1f MiB", metrics.processKiB / 1024) or "")
+  end
+  App.log("summary: " .. table.concat(parts, "; "))
+end
+
+-- The running game's version, as the version module of the shipped (or updated) scripts says.
+function App.version()
+  local ok, version = pcall(require, "game.version")
+  if ok and type(version) == "table" then version = version.version end
+  if not ok or version == nil then version = F.LuaHelper.GetClientVersion() end
+  return tostring(version)
+end
+
 -- A base URL without a trailing slash, or nil when the game was started without an HTTP server.
 function App.httpBase()
   local base = App.servers.http

@@ -15,17 +15,11 @@ local BACKS = 3
 local ROW_SPACING = 6
 -- Avatars that have not come within this time are left as placeholders: the lobby is usable without them.
 local AVATAR_SECONDS = 10
+-- The deal follows the seat at once; a server that seats and never deals must not leave the lobby waiting.
+local DEAL_SECONDS = 10
 local CHAT_TEXT = "%s: good luck, house! <quad name=UI/Common/Emoji_smile.png size=30 width=1 frameCount=4 " ..
                   "col=2 row=2 /> read <a href=rules>the rules</a>"
 local RULES = "Each side plays one card a round; the higher rank wins it. Best of five."
-
--- The running game's version, as the version module of the shipped (or updated) scripts says.
-local function versionText()
-  local ok, version = pcall(require, "game.version")
-  if ok and type(version) == "table" then version = version.version or version.VERSION end
-  if not ok or version == nil then version = F.LuaHelper.GetClientVersion() end
-  return "version " .. tostring(version)
-end
 
 -- Calls done() once every part named in `parts` has been marked with ready(part).
 local function readiness(parts, done)
@@ -148,10 +142,10 @@ end
 
 function Lobby.show(screen)
   screen.find("Header/Welcome"):GetComponent(UI.Text).text = "Welcome, " .. tostring(App.player.name)
-  screen.find("Header/Version"):GetComponent(UI.Text).text = versionText()
+  screen.find("Header/Version"):GetComponent(UI.Text).text = "version " .. App.version()
   local ready = readiness({ "rooms", "backs", "news", "chat" }, function()
     screen.shown = true
-    App.log("screen lobby")
+    App.shown("lobby")
     -- The lobby is where an update proves itself: the boot counter resets.
     Update.MarkGood()
   end)
@@ -171,9 +165,14 @@ function Lobby.join(screen, room)
   screen.joining = true
   App.log("joining " .. tostring(room.name) .. " with card back " .. screen.back)
   local gotDeal = false
+  local deadline = screen.clock:after(DEAL_SECONDS, function()
+    App.fail("the game server seated the player in " .. tostring(room.name) .. " but dealt no cards",
+             App.EXIT_NETWORK)
+  end)
   App.session:on("deal", function(deal)
     if gotDeal then return end
     gotDeal = true
+    screen.clock:cancel(deadline)
     Screens.openScene("table", { group = "table", scene = "Scenes/Table.scene" }, require "game.table",
                       { room = room, back = screen.back, deal = deal })
   end)

@@ -68,7 +68,7 @@ function Login.show(screen)
   local pending = 2
   local function oneDone()
     pending = pending - 1
-    if pending == 0 then App.log("screen login") end
+    if pending == 0 then App.shown("login") end
   end
   App.resources:LoadTextAssetAsync(screen.group, "UI/Login/welcome.txt", screen.clock:guard(function(asset)
     screen.find("Welcome"):GetComponent(UI.Text).text = asset and trim(asset.text) or ""

@@ -11,6 +11,8 @@ function Game.Start(options)
   options = options or {}
   local ok, err = xpcall(function()
     App.init(options)
+    local rolledBack = App.boot and App.boot.rolledBack
+    App.log("version " .. App.version() .. (rolledBack and " (an update was taken back)" or ""))
     App.resources:InitResources()
     Screens.open("login", { group = "login", prefab = "UI/Login/Login.prefab" }, require "game.login")
   end, debug.traceback)

@@ -11,6 +11,7 @@ local Result = {}
 local QR_SIZE = 256
 -- Long enough for a look at the result (and for the run's last screenshot) before the game quits.
 local LINGER_SECONDS = 1.5
+local CAPTURE_SECONDS = 3
 
 local TITLES = { you = "You win the duel!", them = "The house wins", tie = "A draw" }
 local WINNERS = { you = "you", them = "house", tie = "tie" }
@@ -50,14 +51,27 @@ function Result.show(screen, args)
   Engine.Tween.Punch(title.transform, "scale", Engine.Vector3(0.15, 0.15, 0), 0.4):OnComplete(screen.clock:guard(function()
     local capture = F.LuaHelper.AddCaptureImage(screen.root)
     local panel = screen.find("Panel"):GetComponent(UI.LayoutRect)
-    capture:CaptureScreenWithView(nil, panel, nil, screen.clock:guard(function(path)
-      App.log("result captured to " .. tostring(path))
-      screen.find("Panel/Saved"):GetComponent(UI.Text).text = "a picture of this result was saved as saveImg.png"
+    local finished = false
+    local function finish(caption)
+      if finished then return end
+      finished = true
+      screen.find("Panel/Saved"):GetComponent(UI.Text).text = caption
       -- One frame for the caption to be drawn, then the screen is complete.
       screen.clock:after(0, function()
-        App.log("screen result")
+        App.shown("result")
+        App.summary()
         screen.clock:after(LINGER_SECONDS, function() App.quit(0) end)
       end)
+    end
+    -- The picture is not what the player came for: without it the result still ends the game.
+    screen.clock:after(CAPTURE_SECONDS, function()
+      if finished then return end
+      F.Log.warn("demo: the result's capture did not finish")
+      finish("")
+    end)
+    capture:CaptureScreenWithView(nil, panel, nil, screen.clock:guard(function(path)
+      App.log("result captured to " .. tostring(path))
+      finish("a picture of this result was saved as saveImg.png")
     end))
   end))
 end

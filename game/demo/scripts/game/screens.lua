@@ -33,6 +33,7 @@ App.onExit(function()
 end)
 
 local function newScreen(name, group)
+  App.opening(name)
   local screen = { name = name, group = group }
   screen.clock = Clock.new(name, function(message) App.fail(message, App.EXIT_SCRIPT) end)
   function screen.find(path)

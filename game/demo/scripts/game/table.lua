@@ -20,6 +20,8 @@ local MOVE_SECONDS = 0.25
 local REVEAL_STEP = 0.015
 local DETAILS_LINGER = 0.6
 local GLOW_FRAMES = 4
+-- The result follows the fifth round at once; past this the server is taken to have gone quiet.
+local RESULT_SECONDS = 10
 local GOLD = "#F5C64D"
 
 local function child(obj, path)
@@ -109,7 +111,13 @@ local function outcome(reply)
 end
 
 local function finishIfOver(screen)
+  if screen.round == HAND and not screen.busy and not screen.result and not screen.resultDeadline then
+    screen.resultDeadline = screen.clock:after(RESULT_SECONDS, function()
+      App.fail("the game server sent no result after the last round", App.EXIT_NETWORK)
+    end)
+  end
   if not (screen.result and screen.round == HAND and not screen.busy) or screen.finishing then return end
+  screen.clock:cancel(screen.resultDeadline)
   screen.finishing = true
   Screens.open("result", { group = "result", prefab = "UI/Result/Result.prefab" }, require "game.result",
                { result = screen.result, rounds = screen.rounds })
@@ -154,6 +162,7 @@ local function onPlayed(screen, seat, reply)
         if winner then Engine.Tween.Punch(winner.transform, "scale", V3(0.1, 0.1, 0), 0.3) end
         reveal(screen, "<color=" .. GOLD .. ">Round " .. screen.round .. "</color>\n" .. outcome(reply), function()
           screen.busy = false
+          if screen.round == HAND then App.tableDone() end
           App.log("round " .. screen.round .. " played")
           finishIfOver(screen)
         end)
@@ -193,7 +202,7 @@ local function deal(screen, hand)
         if flipped < #hand then return end
         glowAt(screen, V2(0, -235), function()
           screen.dealt = true
-          App.log("screen table")
+          App.shown("table")
         end)
       end))
     end)

@@ -204,11 +204,16 @@ TEST_F(PlayerRunTest, OsExitKeepsEveryRecordLoggedBeforeIt) {
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n') >= 3000, true);
 }
 
-TEST_F(PlayerRunTest, DemoGamePlaysToItsQuit) {
+// The demo's scripts packed without their bundles: the game says which screen did not load and quits
+// with its content code instead of waiting on a screen that never comes.
+TEST_F(PlayerRunTest, DemoGameWithoutItsBundlesSaysWhyAndQuits) {
   ASSERT_EQ(Pack(DEMO_SCRIPTS), 0) << ReadText(dir_ / "pack.err");
-  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 600 --fail-on-error"), 0) << PlayerErr();
+  EXPECT_EQ(Play("--fixed-dt 0.016 --frames 600"), 4) << PlayerErr();
   const std::string log = GameLog();
-  EXPECT_NE(log.find("demo: timer fired"), std::string::npos) << log << PlayerErr();
+  EXPECT_NE(log.find("demo: version 1.0.0"), std::string::npos) << log << PlayerErr();
+  EXPECT_NE(log.find("demo: failed: the login screen did not load from its bundle (UI/Login/Login.prefab)"),
+            std::string::npos)
+      << log << PlayerErr();
 }
 
 }  // namespace
