@@ -19,7 +19,7 @@ local AVATAR_SECONDS = 10
 local DEAL_SECONDS = 10
 local CHAT_TEXT = "%s: good luck, house! <quad name=UI/Common/Emoji_smile.png size=30 width=1 frameCount=4 " ..
                   "col=2 row=2 /> read <a href=rules>the rules</a>"
-local RULES = "Each side plays one card a round; the higher rank wins it. Best of five."
+local RULES = "the rules: the higher card takes the round, five rounds"
 
 -- Calls done() once every part named in `parts` has been marked with ready(part).
 local function readiness(parts, done)
