@@ -14,6 +14,7 @@ local Clock = require "game.clock"
 local Screens = {}
 
 local current
+local loading = {} -- screens asked for and not shown yet
 local held = {} -- group name -> true while its references are held
 
 local function release(group)
@@ -24,6 +25,9 @@ local function release(group)
 end
 
 App.onExit(function()
+  -- A screen still loading must not show up once the game is over.
+  for screen in pairs(loading) do screen.clock:close() end
+  loading = {}
   if current then
     local screen = current
     current = nil
@@ -42,6 +46,7 @@ local function newScreen(name, group)
     return t.sceneObject
   end
   held[group] = true
+  loading[screen] = true
   return screen
 end
 
@@ -59,6 +64,7 @@ local function closeCurrent()
 end
 
 local function present(screen, module, args)
+  loading[screen] = nil
   closeCurrent()
   screen.module = module
   current = screen
