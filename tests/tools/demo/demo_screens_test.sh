@@ -6,11 +6,17 @@
 # screenshot when one does not). The second run starts without downloading, shows the avatars from the
 # cache and plays the same duel. A game server that is not there, one that refuses the login and one that
 # never answers each end the game with a message and its exit code.
-# usage: demo_screens_test.sh SOURCE_DIR BUILD_DIR COMPARE WORK_DIR
+# usage: demo_screens_test.sh SOURCE_DIR BUILD_DIR COMPARE WORK_DIR [--first-run-only]
+#   --first-run-only   the first run and its screenshots alone (an emulated target plays many times slower)
 set -euo pipefail
-src=$1 build=$2 compare=$3 work=$4
+src=$1 build=$2 compare=$3 work=$4 only=${5:-}
 export CORVANE_BUILD_DIR=$build
 rm -rf "$work" && mkdir -p "$work"
+# A build that checks update signatures needs the private key of its public one, which only its owner has.
+if [ -n "$(sed -n 's/^CORVANE_UPDATE_PUBLIC_KEY:STRING=//p' "$build/CMakeCache.txt")" ]; then
+  echo "the build checks update signatures; skipped"
+  exit 77
+fi
 cd "$src"
 fail() {
   echo "FAIL: $*"
@@ -47,6 +53,11 @@ for name in login lobby table round result; do
   fi
 done
 [ "$status" -eq 0 ] || fail "screenshots differ from game/demo/expected (regenerate with scripts/demo-references if the change is meant)"
+
+if [ "$only" = --first-run-only ]; then
+  echo "the demo played its duel and matched its five references"
+  exit 0
+fi
 
 # Second run, same persistent folder: no download, avatars from the cache, the same duel.
 scripts/play-demo "$work" --fps 240 || fail "the second run exited with $?"
