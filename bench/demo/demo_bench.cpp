@@ -189,12 +189,18 @@ Server StartServer(std::vector<std::string> argv, const fs::path& portFile, cons
   return s;
 }
 
-// The demo's screenshots, one per screen (the frame after its anchor, as scripts/run-demo takes them).
-const std::vector<std::pair<std::string, long long>>& ScreenShots() {
-  static const std::vector<std::pair<std::string, long long>> shots = {
-      {"update", 0}, {"login", 0}, {"lobby", 0}, {"table", 0}, {"result", 0}};
-  return shots;
-}
+// The demo's screenshots, as scripts/play-demo takes them: a few frames after the screen's log line (the
+// text without its "demo:", as anchor texts hold no ':').
+struct ShotRequest {
+  const char* after;
+  long long offset;
+  const char* file;
+};
+constexpr ShotRequest kShots[] = {{"screen login", 10, "login.png"},
+                                  {"screen lobby", 10, "lobby.png"},
+                                  {"screen table", 10, "table.png"},
+                                  {"round 3 played", 10, "round.png"},
+                                  {"screen result", 10, "result.png"}};
 
 std::vector<std::string> PlayerArgv(const Options& o, const fs::path& persistent, const fs::path& dir,
                                     const std::vector<demo_bench::InputEntry>& input,
@@ -202,6 +208,8 @@ std::vector<std::string> PlayerArgv(const Options& o, const fs::path& persistent
   std::vector<std::string> argv = {Tool(o, "tools/player/corvane-player").string(),
                                    "--data", (o.packed / "data").string(),
                                    "--persistent", persistent.string(),
+                                   "--platform", "android",
+                                   "--host-config", (o.work / "host.json").string(),
                                    "--fixed-dt", "0.016",
                                    "--frames", "10000000",
                                    "--fail-on-error",
@@ -215,12 +223,10 @@ std::vector<std::string> PlayerArgv(const Options& o, const fs::path& persistent
   }
   for (const std::string& m : marks) argv.insert(argv.end(), {"--mark", m});
   shots.clear();
-  for (const auto& [screen, offset] : ScreenShots()) {
-    // Anchor texts hold no ':', so the screenshots watch the end of the demo's line.
-    const std::string text = "screen " + screen;
-    argv.insert(argv.end(), {"--screenshot", "@" + text + "+" + std::to_string(offset) + ":" +
-                                                 (dir / (screen + ".png")).string()});
-    shots.push_back({text, offset});
+  for (const ShotRequest& shot : kShots) {
+    argv.insert(argv.end(), {"--screenshot", "@" + std::string(shot.after) + "+" + std::to_string(shot.offset) +
+                                                 ":" + (dir / shot.file).string()});
+    shots.push_back({shot.after, shot.offset});
   }
   argv.insert(argv.end(), o.playerArgs.begin(), o.playerArgs.end());
   return argv;
@@ -270,6 +276,10 @@ int main(int argc, char** argv) {
     std::ofstream(o.packed / "data" / "servers.json")
         << "{\"game\": {\"host\": \"127.0.0.1\", \"port\": " << game.port << "}, \"http\": \"http://127.0.0.1:"
         << http.port << "\"}\n";
+
+    // What the Android host activity answers, as scripts/play-demo has it: the device id the login sends.
+    std::ofstream(o.work / "host.json")
+        << "{\"answers\": {\"getDeviceId\": \"demo-device-0001\", \"getNetworkName\": \"wifi\"}}\n";
 
     std::vector<std::vector<Figure>> first, second;
     std::vector<std::string> incomplete;
