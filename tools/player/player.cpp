@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/text/font.h"
 #include "tools/player/game_scenes.h"
 #include "tools/player/input_feed.h"
+#include "tools/player/marks_report.h"
 #include "tools/player/player_options.h"
 #include "tools/player/screenshots.h"
 
@@ -56,7 +58,7 @@ std::string OneLine(const engine::ConsoleMessage& m) {
   return line;
 }
 
-int Run(const Options& o) {
+int Run(const Options& o, std::chrono::steady_clock::time_point programStart) {
   engine::EngineConfig config;
   config.paths = {o.data, o.data, o.persistent};
   config.platform = o.platform;
@@ -116,6 +118,18 @@ int Run(const Options& o) {
 
   // Before the game: screenshots anchored on log lines watch the console from its first message on.
   Screenshots screenshots(engine, o.screenshots);
+  std::unique_ptr<MarksReport> report;
+  if (!o.marksReport.empty()) {
+    std::vector<std::string> texts = o.marks;
+    for (const ScreenshotRequest& shot : o.screenshots) {
+      if (!shot.after.empty()) texts.push_back(shot.after);
+    }
+    report = std::make_unique<MarksReport>(engine, texts, o.marksReport, programStart);
+    if (!report->Ok()) {
+      std::fprintf(stderr, "corvane-player: cannot write the marks report '%s'\n", o.marksReport.c_str());
+      return 2;
+    }
+  }
   RegisterGameScenes(engine);
   if (!engine.GetScenes().Load("Start")) {
     std::fprintf(stderr, "corvane-player: the start scene could not be loaded\n");
@@ -160,6 +174,7 @@ int Run(const Options& o) {
     loop.Step(dt);
     watch.EndFrame();
     ++frames;
+    if (report) report->FrameEnded(engine.GetTime().Frame());
     if (app.QuitRequested() || watch.TimedOutFrame() != 0) break;
   }
   for (const std::string& missed : screenshots.Missed()) {
@@ -173,6 +188,9 @@ int Run(const Options& o) {
                    text.c_str());
     }
   }
+  if (report && !report->Finish())
+    std::fprintf(stderr, "corvane-player: warning: the marks report '%s' could not be written whole\n",
+                 o.marksReport.c_str());
   engine.Shutdown();
 
   int code = app.QuitRequested() ? app.ExitCode() : 0;
@@ -191,6 +209,7 @@ int Run(const Options& o) {
 }  // namespace
 
 int RunPlayer(const std::vector<std::string>& args) {
+  const auto programStart = std::chrono::steady_clock::now();
   std::string error;
   auto options = ParseOptions(args, error);
   if (!options) {
@@ -203,7 +222,7 @@ int RunPlayer(const std::vector<std::string>& args) {
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  return Run(*options);
+  return Run(*options, programStart);
 }
 
 }  // namespace player

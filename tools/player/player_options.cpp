@@ -20,7 +20,8 @@ bool ParseNumber(const std::string& text, T& out) {
 const char* Usage() {
   return "usage: corvane-player --data DIR --persistent DIR [--frames N] [--seconds S] [--fps F] "
          "[--fixed-dt SECONDS] [--frame-timeout SECONDS] [--platform android|desktop] [--screen WxH] [--host-config FILE] "
-         "[--input FILE] [--screenshot FRAME:FILE | --screenshot @TEXT+N:FILE]... [--fail-on-error]\n"
+         "[--input FILE] [--screenshot FRAME:FILE | --screenshot @TEXT+N:FILE]... [--mark TEXT]... [--marks-report FILE] "
+         "[--fail-on-error]\n"
          "\n"
          "  --fps F              frames per second of real time (default: the game's target frame rate, else 60)\n"
          "  --fixed-dt S         engine time advances by S seconds per frame; alone, frames run as fast as they\n"
@@ -33,6 +34,10 @@ const char* Usage() {
          "  --screenshot FRAME:FILE       the screen at the end of frame FRAME, as a PNG (repeatable)\n"
          "  --screenshot @TEXT+N:FILE     the screen at the end of the N-th frame after the frame in which a\n"
          "                       console message containing TEXT was first written (TEXT without ':' and '+')\n"
+         "  --mark TEXT          watch TEXT for the marks report (repeatable)\n"
+         "  --marks-report FILE  write FILE: \"frame N SECONDS\" at the end of each frame, then \"mark FRAME SECONDS\n"
+         "                       TEXT\" for each --mark text and screenshot anchor that was logged (its frame, and\n"
+         "                       when it was written); seconds since the player started\n"
          "  --fail-on-error      exit 70 when an error reached the console";
 }
 
@@ -55,6 +60,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return o;
     } else if (a == "--fail-on-error") {
       o.failOnError = true;
+    } else if (a == "--mark") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "option --mark needs a text that is not empty";
+        return std::nullopt;
+      }
+      o.marks.push_back(v);
+    } else if (a == "--marks-report") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "option --marks-report needs a file";
+        return std::nullopt;
+      }
+      o.marksReport = v;
     } else if (a == "--data" || a == "--persistent" || a == "--host-config" || a == "--input") {
       if (!value(v)) return std::nullopt;
       if (a == "--data") {

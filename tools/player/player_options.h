@@ -26,6 +26,9 @@ struct Options {
   std::filesystem::path hostConfig;
   std::filesystem::path input;
   std::vector<ScreenshotRequest> screenshots;
+  // Texts watched for the marks report, besides the screenshots' anchors.
+  std::vector<std::string> marks;
+  std::filesystem::path marksReport;
   bool failOnError = false;
   bool help = false;
 };

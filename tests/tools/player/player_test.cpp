@@ -142,6 +142,10 @@ TEST_F(PlayerTest, BadCommandLinesExitWithTwoAndOneLine) {
       {Dirs() + " --screenshot @a+b+1:shot.png", "or @TEXT+N:FILE"},
       {Dirs() + " --screenshot @screen lobby+1:", "or @TEXT+N:FILE"},
       {Dirs() + " --screenshot @screen lobby+1", "or @TEXT+N:FILE"},
+      {Dirs() + " --mark ''", "--mark needs a text"},
+      {Dirs() + " --marks-report ''", "--marks-report needs a file"},
+      {Dirs() + " --marks-report " + (dir / "no" / "such" / "folder" / "marks.txt").string(),
+       "cannot write the marks report"},
   };
   for (const Case& c : cases) {
     for (const char* binary : {REAL_PLAYER, TEST_GAME_PLAYER}) {
@@ -151,6 +155,42 @@ TEST_F(PlayerTest, BadCommandLinesExitWithTwoAndOneLine) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
   }
+}
+
+// The report a measuring program reads: every frame's end in order, times that never go back, and the
+// frame of each watched text (a --mark or a screenshot's anchor) that was logged, none for one that was not.
+TEST_F(PlayerTest, MarksReportListsFrameEndsAndTheFramesOfWatchedTexts) {
+  Mode("say 4 hello 7 bye 9 hello");
+  const fs::path report = dir / "marks.txt";
+  RunResult r = Game("--frames 10 --fixed-dt 0.02 --mark hello --mark 'never logged' --screenshot @bye+1:" +
+                     (dir / "bye.png").string() + " --marks-report " + report.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::ifstream in(report);
+  std::vector<long long> frames;
+  std::vector<double> ends{0};  // the end of frame N at N; the player's start as frame 0's
+  std::vector<std::string> marks;
+  std::string kind;
+  while (in >> kind) {
+    long long frame = 0;
+    double seconds = -1;
+    in >> frame >> seconds;
+    if (kind == "frame") {
+      EXPECT_GE(seconds, ends.back()) << frame;
+      frames.push_back(frame);
+      ends.push_back(seconds);
+    } else {
+      std::string text;
+      std::getline(in, text);
+      marks.push_back(kind + " " + std::to_string(frame) + text);
+      // Written during its frame: after the previous one ended, before its own end.
+      ASSERT_LT(frame, static_cast<long long>(ends.size())) << text;
+      EXPECT_GE(seconds, ends[frame - 1]) << text;
+      EXPECT_LE(seconds, ends[frame]) << text;
+    }
+  }
+  EXPECT_EQ(frames, (std::vector<long long>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_THAT(marks, ::testing::UnorderedElementsAre("mark 4 hello", "mark 7 bye"));
+  EXPECT_TRUE(fs::exists(dir / "bye.png"));
 }
 
 TEST_F(PlayerTest, SettingsPersistAcrossTwoRuns) {

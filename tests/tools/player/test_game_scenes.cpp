@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/host/host.h"
@@ -46,6 +48,11 @@ class TestGame : public engine::Component {
       for (const engine::Resolution& r : e.GetScreen().SupportedResolutions())
         line += " " + std::to_string(r.width) + "x" + std::to_string(r.height);
       e.GetConsole().Log(line);
+    } else if (what == "say") {
+      // "say 4 hello 7 bye": logs each word at the end of its frame's update.
+      std::uint64_t frame = 0;
+      std::string word;
+      while (in >> frame >> word) sayings_.push_back({frame, word});
     } else if (what == "platform") {
       e.GetConsole().Log(std::string("platform ") + engine::PlatformName(e.GetApplication().GetPlatform()) +
                          " screen " + std::to_string(e.GetScreen().Width()) + "x" +
@@ -56,6 +63,9 @@ class TestGame : public engine::Component {
     if (startFrame_ > 0 && GetEngine().GetTime().Frame() >= startFrame_) {
       GetEngine().GetApplication().MarkGameStarted();
       startFrame_ = 0;
+    }
+    for (const auto& [frame, word] : sayings_) {
+      if (GetEngine().GetTime().Frame() == frame) GetEngine().GetConsole().Log(word);
     }
     if (mode_.starts_with("throw")) throw std::runtime_error("update broke");
     if (quitCode_ >= 0 && GetEngine().GetTime().Frame() == 3) GetEngine().GetApplication().Quit(quitCode_);
@@ -68,6 +78,7 @@ class TestGame : public engine::Component {
   std::string mode_;
   int quitCode_ = -1;
   std::uint64_t startFrame_ = 0;
+  std::vector<std::pair<std::uint64_t, std::string>> sayings_;
 };
 
 }  // namespace
