@@ -4,7 +4,9 @@
 // plain files with luaL_loadfilex and running each module. Prints the totals, their ratios (target for
 // the packed boot: at most 1.1 times the plain files), and the shares of lookup and decryption.
 //
-//   bench_framework_lua_boot [--modules N] [--rounds R]
+//   bench_framework_lua_boot [--modules N] [--rounds R] [--only packed|memory|files|loader]
+//
+// --only runs that one boot (or the loader's part alone) and nothing else, for a profiler.
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,10 +124,12 @@ void CheckLoaded(bridge::LuaState& state, int modules) {
 int main(int argc, char** argv) {
   int modules = 2000;
   int rounds = 7;
+  std::string only;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--modules") modules = std::max(1, std::atoi(argv[i + 1]));
     if (flag == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (flag == "--only") only = argv[i + 1];
   }
   CorvaneFramework::Log::Instance().SetLogAppender(std::make_shared<NullAppender>());
 
@@ -169,9 +173,10 @@ int main(int argc, char** argv) {
   for (const auto& script : packed)
     names.push_back(script.logicalName.substr(0, script.logicalName.size() - 4));
 
-  std::vector<double> packedBoot, memoryBoot, plainFileBoot, lookup, reading, decrypt, digest;
+  std::vector<double> packedBoot, memoryBoot, plainFileBoot, loaderAlone, lookup, reading, decrypt, digest;
+  auto runs = [&](const char* name) { return only.empty() || only == name; };
   for (int round = 0; round < rounds; ++round) {
-    {
+    if (runs("packed")) {
       FileUtils::ResetState();
       bridge::LuaState state;  // built when the Lua host is created, before its start
       packedBoot.push_back(Time([&] {
@@ -183,14 +188,14 @@ int main(int argc, char** argv) {
       }));
       CheckLoaded(state, modules);
     }
-    {
+    if (runs("memory")) {
       MemoryLoader loader(chunks);
       bridge::LuaState state;
       state.SetLoader(&loader);
       memoryBoot.push_back(Time([&] { state.DoFile("Main.lua"); }));
       CheckLoaded(state, modules);
     }
-    {
+    if (runs("files")) {
       lua_State* L = luaL_newstate();
       luaL_openlibs(L);
       plainFileBoot.push_back(Time([&] {
@@ -204,6 +209,18 @@ int main(int argc, char** argv) {
       }));
       lua_close(L);
     }
+    // The loader's whole part of the packed boot, without the VM.
+    if (runs("loader")) {
+      FileUtils::ResetState();
+      CorvaneFramework::CorvaneLuaFileUtils loader;
+      FileUtils::AddLuaSearchPath(data.string(), false);
+      loaderAlone.push_back(Time([&] {
+        for (const std::string& name : names) {
+          if (!loader.ReadFile(name)) std::exit(1);
+        }
+      }));
+    }
+    if (!only.empty()) continue;
     // The loader's steps on their own: resolving through the search path (cold path cache, as at boot:
     // hashing the name and testing the file), reading the resolved file, decrypting what was read.
     FileUtils::ResetState();
@@ -228,6 +245,19 @@ int main(int argc, char** argv) {
   }
   FileUtils::ResetState();
   fs::remove_all(root);
+  if (!only.empty()) {
+    const auto& times = only == "packed"   ? packedBoot
+                        : only == "memory" ? memoryBoot
+                        : only == "loader" ? loaderAlone
+                                           : plainFileBoot;
+    if (times.empty()) {
+      std::fprintf(stderr, "--only takes packed, memory, files or loader\n");
+      return 1;
+    }
+    std::printf("lua boot, %s only: %d modules, %d rounds, median %.2f ms\n", only.c_str(), modules, rounds,
+                Median(times) * 1e3);
+    return 0;
+  }
 
   const double total = Median(packedBoot);
   const double memory = Median(memoryBoot);
@@ -243,6 +273,8 @@ int main(int argc, char** argv) {
   std::printf("  plain files, luaL_loadfilex: %8.2f ms\n", plainFile * 1e3);
   std::printf("  ratio packed / plain files : %8.2f (target: at most 1.1): %s\n", total / plainFile,
               total / plainFile <= 1.1 ? "met" : "NOT met");
+  std::printf("  script loader alone, no VM : %8.2f ms  (%4.1f%% of the packed boot)\n",
+              Median(loaderAlone) * 1e3, Median(loaderAlone) / total * 100);
   std::printf("  lookup (hash + search)     : %8.2f ms  (%4.1f%% of the packed boot)\n", Median(lookup) * 1e3,
               lookupShare * 100);
   std::printf("  file reads                 : %8.2f ms  (%4.1f%% of the packed boot)\n",
