@@ -27,9 +27,11 @@ struct CachedList {
   std::shared_ptr<const DigestIndex> list;  // null: the folder has none
 };
 
+// Keyed by folder.
+using ListCache = std::unordered_map<std::string, CachedList, NameHash, std::equal_to<>>;
 std::mutex g_cacheLock;
-std::unordered_map<std::string, CachedList>& Cache() {
-  static auto* cache = new std::unordered_map<std::string, CachedList>();
+ListCache& Cache() {
+  static auto* cache = new ListCache();
   return *cache;
 }
 
@@ -54,18 +56,32 @@ std::string ListFileName() {
   return name;
 }
 
-std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// The digest in lower-case hex, as the lists hold it.
+struct HexDigest {
+  char text[2 * EVP_MAX_MD_SIZE];
+  std::size_t length = 0;
+  std::string_view View() const { return {text, length}; }
+};
+
+HexDigest Sha256Text(std::span<const std::uint8_t> bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (!Sha256(bytes, digest, length)) throw std::runtime_error("sha256 failed");
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(length * 2);
+  HexDigest hex;
   for (unsigned int i = 0; i < length; ++i) {
-    hex.push_back(kHex[digest[i] >> 4]);
-    hex.push_back(kHex[digest[i] & 0xF]);
+    hex.text[hex.length++] = kHex[digest[i] >> 4];
+    hex.text[hex.length++] = kHex[digest[i] & 0xF];
   }
   return hex;
+}
+
+}  // namespace
+
+std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
+  return std::string(Sha256Text(bytes).View());
 }
 
 std::string Format(const DigestList& list) {
@@ -88,9 +104,9 @@ DigestList Parse(const std::string& text) {
 
 namespace {
 
-std::string ListPath(const std::string& folder) {
+std::string ListPath(std::string_view folder) {
   static const std::string listName = ListFileName();
-  std::string file = folder;
+  std::string file(folder);
   if (!file.empty() && file.back() != '/') file += '/';
   file += listName;
   return file;
@@ -99,7 +115,7 @@ std::string ListPath(const std::string& folder) {
 }  // namespace
 
 std::shared_ptr<const DigestIndex> ListOf(const std::string& folder) {
-  std::string file = ListPath(folder);
+  const std::string file = ListPath(folder);
   // Packaged folders on Android have no time stamps here; a list there is read once.
   struct stat info {};
   const bool onDisk = ::stat(file.c_str(), &info) == 0;
@@ -108,7 +124,7 @@ std::shared_ptr<const DigestIndex> ListOf(const std::string& folder) {
   const std::int64_t changed = onDisk ? Nanoseconds(info.st_ctim) : 0;
   {
     std::lock_guard lock(g_cacheLock);
-    auto it = Cache().find(file);
+    auto it = Cache().find(folder);
     if (it != Cache().end() && it->second.written == written && it->second.size == size)
       return it->second.list;
   }
@@ -120,28 +136,28 @@ std::shared_ptr<const DigestIndex> ListOf(const std::string& folder) {
                                                std::make_move_iterator(parsed.end()));
   }
   std::lock_guard lock(g_cacheLock);
-  Cache()[std::move(file)] = CachedList{written, size, changed, list};
+  Cache().insert_or_assign(folder, CachedList{written, size, changed, list});
   return list;
 }
 
 
-bool Accepts(const std::string& folder, const std::string& storedName, std::span<const std::uint8_t> bytes,
+bool Accepts(std::string_view folder, std::string_view storedName, std::span<const std::uint8_t> bytes,
              std::int64_t changedAt) {
-  const std::string digest = Sha256Hex(bytes);
+  const HexDigest hex = Sha256Text(bytes);
+  const std::string_view digest = hex.View();
   // A file whose status last changed before the kept list was written was in place, as it is now, when
   // the list was made: the kept entry judges it, with no look at the list file per script. Whatever is
   // written or moved into the folder later has a later change time and is judged by the list on disk,
   // and so is anything the kept list does not vouch for.
   if (changedAt != 0) {
-    const std::string file = ListPath(folder);
     std::lock_guard lock(g_cacheLock);
-    auto it = Cache().find(file);
+    auto it = Cache().find(folder);
     if (it != Cache().end() && it->second.list && it->second.changed != 0 && changedAt < it->second.changed) {
       auto entry = it->second.list->find(storedName);
       if (entry != it->second.list->end() && entry->second == digest) return true;
     }
   }
-  const auto list = ListOf(folder);
+  const auto list = ListOf(std::string(folder));
   // A folder without a list loads as it always has; a file the list does not name was not packed with it.
   if (!list) return true;
   const auto entry = list->find(storedName);

@@ -43,10 +43,11 @@ bool LooksLikeAPlainChunk(const std::vector<std::uint8_t>& bytes) {
 void CorvaneLuaFileUtils::Verify(const std::string& fileName, const std::string& path,
                                  const std::vector<std::uint8_t>& bytes, std::int64_t changedAt) {
   // Search paths are joined with "/", so the last one ends the folder.
-  const std::size_t slash = path.find_last_of('/');
-  const bool bare = slash == std::string::npos;
-  if (script_digests::Accepts(bare ? std::string() : path.substr(0, slash), bare ? path : path.substr(slash + 1),
-                              bytes, changedAt)) {
+  const std::string_view stored(path);
+  const std::size_t slash = stored.find_last_of('/');
+  const bool bare = slash == std::string_view::npos;
+  if (script_digests::Accepts(bare ? std::string_view() : stored.substr(0, slash),
+                              bare ? stored : stored.substr(slash + 1), bytes, changedAt)) {
     return;
   }
   // Damaged bytecode is never handed to the VM: it trusts the lengths inside it.
