@@ -2,9 +2,12 @@
 // and required once through the framework's script loader, against the same modules as plain bytecode
 // served from memory, and against what a team would otherwise have: LuaJIT loading the same bytecode from
 // plain files with luaL_loadfilex and running each module. Prints the totals, their ratios (target for
-// the packed boot: at most 1.1 times the plain files), and the shares of lookup and decryption.
+// the packed boot: at most 1.1 times the plain files), and the shares of lookup and decryption. One more
+// line boots the plain files the way stock LuaJIT requires them (package.path, its own searcher): like the
+// packed boot, and unlike luaL_loadfilex, it keeps every module loaded, so the collector walks a growing
+// heap; the difference between the two plain-file lines is that cost, not the loader's.
 //
-//   bench_framework_lua_boot [--modules N] [--rounds R] [--only packed|memory|files|loader]
+//   bench_framework_lua_boot [--modules N] [--rounds R] [--only packed|memory|files|require|loader]
 //
 // --only runs that one boot (or the loader's part alone) and nothing else, for a profiler.
 #include <unistd.h>
@@ -173,7 +176,7 @@ int main(int argc, char** argv) {
   for (const auto& script : packed)
     names.push_back(script.logicalName.substr(0, script.logicalName.size() - 4));
 
-  std::vector<double> packedBoot, memoryBoot, plainFileBoot, loaderAlone, lookup, reading, decrypt, digest;
+  std::vector<double> packedBoot, memoryBoot, plainFileBoot, plainRequireBoot, loaderAlone, lookup, reading, decrypt, digest;
   auto runs = [&](const char* name) { return only.empty() || only == name; };
   for (int round = 0; round < rounds; ++round) {
     if (runs("packed")) {
@@ -207,6 +210,27 @@ int main(int argc, char** argv) {
           lua_pop(L, 1);
         }
       }));
+      lua_close(L);
+    }
+    if (runs("require")) {
+      lua_State* L = luaL_newstate();
+      luaL_openlibs(L);
+      lua_getglobal(L, "package");
+      lua_pushstring(L, (plainFiles.string() + "/?.lua").c_str());
+      lua_setfield(L, -2, "path");
+      lua_pop(L, 1);
+      const std::string main = MainSource(modules);
+      plainRequireBoot.push_back(Time([&] {
+        if (luaL_dostring(L, main.c_str()) != 0) {
+          std::fprintf(stderr, "plain require failed: %s\n", lua_tostring(L, -1));
+          std::exit(1);
+        }
+      }));
+      lua_getglobal(L, "loaded");
+      if (static_cast<int>(lua_tonumber(L, -1)) != modules) {
+        std::fprintf(stderr, "plain require did not load every module\n");
+        std::exit(1);
+      }
       lua_close(L);
     }
     // The loader's whole part of the packed boot, without the VM.
@@ -249,9 +273,10 @@ int main(int argc, char** argv) {
     const auto& times = only == "packed"   ? packedBoot
                         : only == "memory" ? memoryBoot
                         : only == "loader" ? loaderAlone
+                        : only == "require" ? plainRequireBoot
                                            : plainFileBoot;
     if (times.empty()) {
-      std::fprintf(stderr, "--only takes packed, memory, files or loader\n");
+      std::fprintf(stderr, "--only takes packed, memory, files, require or loader\n");
       return 1;
     }
     std::printf("lua boot, %s only: %d modules, %d rounds, median %.2f ms\n", only.c_str(), modules, rounds,
@@ -273,6 +298,9 @@ int main(int argc, char** argv) {
   std::printf("  plain files, luaL_loadfilex: %8.2f ms\n", plainFile * 1e3);
   std::printf("  ratio packed / plain files : %8.2f (target: at most 1.1): %s\n", total / plainFile,
               total / plainFile <= 1.1 ? "met" : "NOT met");
+  const double plainRequire = Median(plainRequireBoot);
+  std::printf("  plain files, stock require : %8.2f ms\n", plainRequire * 1e3);
+  std::printf("  ratio packed / stock require:%8.2f\n", total / plainRequire);
   std::printf("  script loader alone, no VM : %8.2f ms  (%4.1f%% of the packed boot)\n",
               Median(loaderAlone) * 1e3, Median(loaderAlone) / total * 100);
   std::printf("  lookup (hash + search)     : %8.2f ms  (%4.1f%% of the packed boot)\n", Median(lookup) * 1e3,

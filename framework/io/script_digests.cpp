@@ -20,10 +20,13 @@ std::int64_t Nanoseconds(const struct timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
+// The list file as it was when read. The status change time and the inode catch what the modification
+// time and size alone miss: a list moved into place with an old time stamp and the same length.
 struct CachedList {
   std::int64_t written = 0;  // nanoseconds of the file's modification time
   std::uintmax_t size = 0;
   std::int64_t changed = 0;  // nanoseconds of its status change time, 0 when unknown
+  std::uint64_t inode = 0;
   std::shared_ptr<const DigestIndex> list;  // null: the folder has none
 };
 
@@ -122,11 +125,14 @@ std::shared_ptr<const DigestIndex> ListOf(const std::string& folder) {
   const std::int64_t written = onDisk ? Nanoseconds(info.st_mtim) : 0;
   const std::uintmax_t size = onDisk ? static_cast<std::uintmax_t>(info.st_size) : 0;
   const std::int64_t changed = onDisk ? Nanoseconds(info.st_ctim) : 0;
+  const std::uint64_t inode = onDisk ? static_cast<std::uint64_t>(info.st_ino) : 0;
   {
     std::lock_guard lock(g_cacheLock);
     auto it = Cache().find(folder);
-    if (it != Cache().end() && it->second.written == written && it->second.size == size)
+    if (it != Cache().end() && it->second.written == written && it->second.size == size &&
+        it->second.changed == changed && it->second.inode == inode) {
       return it->second.list;
+    }
   }
   std::shared_ptr<const DigestIndex> list;
   if (FileUtils::IsFileExists(file)) {
@@ -136,7 +142,7 @@ std::shared_ptr<const DigestIndex> ListOf(const std::string& folder) {
                                                std::make_move_iterator(parsed.end()));
   }
   std::lock_guard lock(g_cacheLock);
-  Cache().insert_or_assign(folder, CachedList{written, size, changed, list});
+  Cache().insert_or_assign(folder, CachedList{written, size, changed, inode, list});
   return list;
 }
 

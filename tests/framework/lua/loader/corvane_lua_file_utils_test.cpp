@@ -234,6 +234,17 @@ TEST_F(LoaderTest, AHotUpdateIntoTheFolderIsJudgedByTheListItWrote) {
   // Mended: loads again.
   corvane_test::WriteText(stored, sound);
   EXPECT_EQ(RunMain(loader), "result 1063");
+
+  // An update whose list comes with the old list's time stamp and length (the same names, digests of the
+  // same length), as an unpacker that keeps time stamps leaves it: still the list that judges.
+  local.Pack({{"game/util.lua", "return { twice = function(x) return x * 3 end }"}});
+  EXPECT_EQ(RunMain(loader), "result 1063");
+  const auto stamp = fs::last_write_time(list);
+  const auto length = fs::file_size(list);
+  local.Pack({{"game/util.lua", "return { twice = function(x) return x * 4 end }"}});
+  fs::last_write_time(list, stamp);
+  ASSERT_EQ(fs::file_size(list), length);
+  EXPECT_EQ(RunMain(loader), "result 1084");
 }
 
 TEST_F(LoaderTest, ScriptsPackedWithAnotherKeyAreSaidOnceToLookThatWay) {
