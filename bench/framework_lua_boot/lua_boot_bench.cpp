@@ -246,7 +246,8 @@ int main(int argc, char** argv) {
     }
     if (!only.empty()) continue;
     // The loader's steps on their own: resolving through the search path (cold path cache, as at boot:
-    // hashing the name and testing the file), reading the resolved file, decrypting what was read.
+    // hashing the name and testing the file; the loader itself folds the test into its open), reading the
+    // resolved file, checking its digest, decrypting what was read.
     FileUtils::ResetState();
     FileUtils::AddLuaSearchPath(data.string(), false);
     std::vector<std::string> paths;
@@ -259,12 +260,14 @@ int main(int argc, char** argv) {
     reading.push_back(Time([&] {
       for (const std::string& path : paths) read.push_back(FileUtils::getFileContent(path));
     }));
-    const std::string key = CodecUtil::getBaseKey(CorvaneFramework::AppConst::LuaAesBaseNum);
-    decrypt.push_back(Time([&] {
-      for (const auto& bytes : read) CodecUtil::AESDecrypt(bytes, key, false);
-    }));
     digest.push_back(Time([&] {
       for (const auto& bytes : read) CorvaneFramework::script_digests::Sha256Hex(bytes);
+    }));
+    // As the loader decrypts: one cipher set up for the key, each script in the buffer it was read into.
+    CorvaneFramework::AesDecryptor decryptor(CodecUtil::getBaseKey(CorvaneFramework::AppConst::LuaAesBaseNum),
+                                             false);
+    decrypt.push_back(Time([&] {
+      for (auto& bytes : read) decryptor.DecryptInPlace(bytes);
     }));
   }
   FileUtils::ResetState();

@@ -52,15 +52,6 @@ bool Sha256(std::span<const std::uint8_t> bytes, unsigned char* digest, unsigned
          EVP_DigestFinal_ex(context.ctx, digest, &length) == 1;
 }
 
-}  // namespace
-
-std::string ListFileName() {
-  static const std::string name = FileUtils::Md5Path("corvane/script-digests", ".ast");
-  return name;
-}
-
-namespace {
-
 // The digest in lower-case hex, as the lists hold it.
 struct HexDigest {
   char text[2 * EVP_MAX_MD_SIZE];
@@ -81,7 +72,20 @@ HexDigest Sha256Text(std::span<const std::uint8_t> bytes) {
   return hex;
 }
 
+std::string ListPath(std::string_view folder) {
+  static const std::string listName = ListFileName();
+  std::string file(folder);
+  if (!file.empty() && file.back() != '/') file += '/';
+  file += listName;
+  return file;
+}
+
 }  // namespace
+
+std::string ListFileName() {
+  static const std::string name = FileUtils::Md5Path("corvane/script-digests", ".ast");
+  return name;
+}
 
 std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
   return std::string(Sha256Text(bytes).View());
@@ -104,18 +108,6 @@ DigestList Parse(const std::string& text) {
   }
   return list;
 }
-
-namespace {
-
-std::string ListPath(std::string_view folder) {
-  static const std::string listName = ListFileName();
-  std::string file(folder);
-  if (!file.empty() && file.back() != '/') file += '/';
-  file += listName;
-  return file;
-}
-
-}  // namespace
 
 std::shared_ptr<const DigestIndex> ListOf(const std::string& folder) {
   const std::string file = ListPath(folder);
@@ -145,7 +137,6 @@ std::shared_ptr<const DigestIndex> ListOf(const std::string& folder) {
   Cache().insert_or_assign(folder, CachedList{written, size, changed, inode, list});
   return list;
 }
-
 
 bool Accepts(std::string_view folder, std::string_view storedName, std::span<const std::uint8_t> bytes,
              std::int64_t changedAt) {
