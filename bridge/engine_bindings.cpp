@@ -1,6 +1,7 @@
 #include "bridge/engine_bindings.h"
 
 #include "bridge/binder.h"
+#include "engine/ui/templates/ui_component_types.h"
 
 namespace bridge {
 
@@ -26,6 +27,8 @@ void RegisterEngineBindings(Binder& binder) {
   detail::RegisterEngineUiControlBindings(binder);
   detail::RegisterEngineFxMediaBindings(binder);
   detail::RegisterEngineRectBindings(binder);
+  // A state that can reach the UI can load templates holding it.
+  engine::RegisterUiComponentTypes();
 }
 
 }  // namespace bridge

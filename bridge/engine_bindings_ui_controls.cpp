@@ -40,9 +40,9 @@ void RegisterEngineUiControlBindings(Binder& binder) {
   binder.Class<Control, Component>("Engine.UI.Control")
       .Property("interactable", &Control::IsInteractable, &Control::SetInteractable);
 
-  binder.Class<Button, Control, Component>("Engine.UI.Button").Property("clicked", [](Button& b) {
-    return RefTo(b, &ClickedOf);
-  });
+  binder.Class<Button, Control, Component>("Engine.UI.Button")
+      .Property("clicked", [](Button& b) { return RefTo(b, &ClickedOf); })
+      .Property("target", &Button::Target, &Button::SetTarget);
 
   binder.Class<ToggleSet, Component>("Engine.UI.ToggleSet")
       .Property("exclusive", &ToggleSet::IsExclusive, &ToggleSet::SetExclusive)

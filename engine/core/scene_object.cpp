@@ -215,7 +215,12 @@ void SceneObject::KeepAcrossScenes(SceneObject* obj) {
 // --- Cloning ---
 
 SceneObject* SceneObject::Clone(const SceneObject& original, Transform* parent) {
-  Engine& engine = original.GetEngine();
+  return CloneTogether({&original}, parent).front();
+}
+
+std::vector<SceneObject*> SceneObject::CloneTogether(const std::vector<const SceneObject*>& originals,
+                                                     Transform* parent) {
+  Engine& engine = originals.front()->GetEngine();
   CloneMap map;
   std::vector<Component*> copies;
   std::function<std::unique_ptr<SceneObject>(const SceneObject&)> copy = [&](const SceneObject& src) {
@@ -248,20 +253,25 @@ SceneObject* SceneObject::Clone(const SceneObject& original, Transform* parent) 
     }
     return dst;
   };
-  std::unique_ptr<SceneObject> root = copy(original);
-  SceneObject* raw = root.get();
-  if (parent) {
-    raw->parent_ = &parent->Owner();
-    parent->Owner().children_.push_back(std::move(root));
-  } else {
-    engine.GetScenes().Active().AdoptRoot(std::move(root));
+  std::vector<SceneObject*> made;
+  for (const SceneObject* original : originals) {
+    std::unique_ptr<SceneObject> root = copy(*original);
+    SceneObject* raw = root.get();
+    made.push_back(raw);
+    if (parent) {
+      raw->parent_ = &parent->Owner();
+      parent->Owner().children_.push_back(std::move(root));
+    } else {
+      engine.GetScenes().Active().AdoptRoot(std::move(root));
+    }
   }
+  // Only once every copy exists: a reference from one copied tree into another lands on its copy.
   for (Component* c : copies) ComponentLifecycle::CallRemap(c, map);
-  ComponentLifecycle::RefreshActivation(raw);
+  for (SceneObject* raw : made) ComponentLifecycle::RefreshActivation(raw);
   if (parent) {
     for (auto& c : parent->Owner().components_) ComponentLifecycle::CallChildrenChanged(c.get());
   }
-  return raw;
+  return made;
 }
 
 }  // namespace engine

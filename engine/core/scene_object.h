@@ -28,6 +28,10 @@ class SceneObject : public Object {
   // `parent` (or made a root of the active scene) with the original's local placement; its components
   // are created (OnCreate/OnEnable) once the whole copy exists, when it is active.
   static SceneObject* Clone(const SceneObject& original, Transform* parent = nullptr);
+  // Clones of several trees made as one copy (a scene's roots): references from one tree into another
+  // point at the copies. `originals` must not be empty.
+  static std::vector<SceneObject*> CloneTogether(const std::vector<const SceneObject*>& originals,
+                                                 Transform* parent = nullptr);
   // A new root of the dormant scene (a template): never active in the hierarchy, never found by Find.
   // Its children are made with Create(name, &root->GetTransform()).
   static SceneObject* CreateDormant(Engine& engine, std::string name);

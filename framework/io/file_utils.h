@@ -74,6 +74,11 @@ class FileUtils {
   static bool RemoveFile(const std::string& path);
   static bool RemoveDirectory(const std::string& path, bool recursive);
   static bool RemoveDirectoryManual(const std::string& path);
+  // Moves the file or folder `src` to `dest` in one step on the same volume: a file already at `dest` is
+  // replaced without a moment in which neither exists (a folder only replaces an empty folder). A file's
+  // bytes reach the disk before the rename and the new name after it, so after a power cut `dest` holds
+  // the old or the whole new contents: what a pointer written to a temporary name and renamed needs.
+  static bool RenameFile(const std::string& src, const std::string& dest);
   static bool IsCorrectCasedPath(const std::string& path);
 
   // Read-only views of the lists and caches, for the parts that check the search order and for tests.

@@ -1,4 +1,10 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -51,6 +57,16 @@ bool IsInside(const fs::path& inner, const fs::path& outer) {
 }
 
 bool CopyLevel(const fs::path& src, const fs::path& des, bool iscover, std::set<fs::path>& active);
+
+// Flushes what the kernel holds of a file or a folder to the disk; a folder's entries are its names.
+void SyncToDisk(const fs::path& path, bool directory) {
+  const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error(std::string("cannot open for syncing: ") + std::strerror(errno));
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0 && err != EINVAL) throw std::runtime_error(std::string("fsync failed: ") + std::strerror(err));
+}
 
 // Copies one level and recurses. `active` holds the canonical directories being copied on the way down, so
 // a link that points back up the tree ends in an error instead of an endless copy.
@@ -189,6 +205,25 @@ bool FileUtils::RemoveDirectoryManual(const std::string& path) {
     return true;
   } catch (const std::exception& e) {
     Log::errorFormat("manual remove dir error, path:{0}, error:{1}", path, e.what());
+    return false;
+  }
+}
+
+bool FileUtils::RenameFile(const std::string& src, const std::string& dest) {
+  try {
+    if (src.empty() || dest.empty()) throw std::invalid_argument("empty path");
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(src, ec);
+    if (ec || !fs::exists(status)) throw std::runtime_error("no such file or directory");
+    // A folder's files were written (and synced, where it mattered) by whoever filled it.
+    if (fs::is_regular_file(status)) SyncToDisk(src, false);
+    if (std::rename(src.c_str(), dest.c_str()) != 0) throw std::runtime_error(std::strerror(errno));
+    fs::path folder = fs::path(dest).parent_path();
+    if (folder.empty()) folder = ".";
+    SyncToDisk(folder, true);
+    return true;
+  } catch (const std::exception& e) {
+    Log::errorFormat("rename file error, src:{0}, dest:{1}, error:{2}", src, dest, e.what());
     return false;
   }
 }

@@ -84,6 +84,7 @@ void RegisterFileSystem(bridge::StaticClassBuilder& files) {
       .Function("RemoveDirectory", [](const std::string& path,
                                       bool recursive) { return FileUtils::RemoveDirectory(path, recursive); })
       .Function("RemoveDirectoryManual", &FileUtils::RemoveDirectoryManual)
+      .Function("RenameFile", &FileUtils::RenameFile)
       .Function("IsCorrectCasedPath", &FileUtils::IsCorrectCasedPath);
 }
 

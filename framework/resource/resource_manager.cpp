@@ -8,6 +8,7 @@
 #include "engine/assets/bundles/component_factory.h"
 #include "engine/core/engine.h"
 #include "engine/render/sprite.h"
+#include "engine/ui/templates/ui_component_types.h"
 #include "framework/core/app_const.h"
 #include "framework/io/file_utils.h"
 #include "framework/log/log.h"
@@ -22,6 +23,7 @@ namespace {
 void RegisterComponentTypes() {
   static std::once_flag once;
   std::call_once(once, [] {
+    engine::RegisterUiComponentTypes();
     auto& factory = engine::assets::ComponentFactory::Shared();
     factory.Register<KiteCreator>("KiteCreator", [](KiteCreator& k, const engine::assets::ComponentSettings& s) {
       k.AssetName = s.String("AssetName", k.AssetName);

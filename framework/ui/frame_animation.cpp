@@ -178,6 +178,19 @@ void FadingFrameAnimation::OnDestroy() {
 
 void SpriteAnimation::OnCreate() { ImageSource = dynamic_cast<engine::Component*>(FindSpriteImage(Owner())); }
 
+std::unique_ptr<engine::Component> SpriteAnimation::Clone() const {
+  auto copy = std::make_unique<SpriteAnimation>();
+  copy->FPS = FPS;
+  copy->Foward = Foward;
+  copy->AutoPlay = AutoPlay;
+  copy->Loop = Loop;
+  copy->ReturnStartFrame = ReturnStartFrame;
+  copy->FadeInTime = FadeInTime;
+  copy->FadeOutTime = FadeOutTime;
+  copy->SpriteFrames = SpriteFrames;
+  return copy;
+}
+
 void SpriteAnimation::ShowFrame(int index) {
   auto* image = As<SpriteImageElement>(ImageSource);
   if (!image) return;

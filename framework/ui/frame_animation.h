@@ -94,6 +94,9 @@ class SpriteAnimation : public FadingFrameAnimation {
   void ShowFrame(int index) override;
   AlphaElement* Alpha() const override;
   void PlayNow() override;
+  // A copy (of a template, say) keeps the settings and frames; playing state, a running fade and the
+  // script's completion function stay with the original.
+  std::unique_ptr<engine::Component> Clone() const override;
 };
 
 class SpriteRendererAnimation : public FadingFrameAnimation {

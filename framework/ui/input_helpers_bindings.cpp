@@ -10,6 +10,7 @@
 #include "framework/ui/hall_input_ctrl.h"
 #include "framework/ui/press_buttons.h"
 #include "framework/ui/ui_permeate.h"
+#include "framework/ui/widget_component_types.h"
 
 namespace CorvaneFramework {
 
@@ -121,6 +122,8 @@ void RegisterAnimations(bridge::Binder& binder) {
 }  // namespace
 
 void RegisterUiWidgetBindings(bridge::Binder& binder) {
+  // The widgets scripts can reach can also come from templates.
+  RegisterWidgetComponentTypes();
   RegisterPressHelpers(binder);
   RegisterOverlayAndTilt(binder);
   RegisterAnimations(binder);

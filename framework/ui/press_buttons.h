@@ -2,6 +2,8 @@
 // press / held-repeat button with a movement tolerance, and a double tap anywhere on the screen.
 #pragma once
 
+#include <memory>
+
 #include "bridge/lua_function.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -82,6 +84,14 @@ class LongPressButton : public engine::Component,
  protected:
   void OnUpdate() override;
   void OnDestroy() override;
+  // A copy keeps the tolerance and the duration; a press in progress and the script's functions stay
+  // with the original.
+  std::unique_ptr<engine::Component> Clone() const override {
+    auto copy = std::make_unique<LongPressButton>();
+    copy->maxDistance = maxDistance;
+    copy->duration = duration;
+    return copy;
+  }
 
  private:
   bool WithinTolerance() const;

@@ -24,9 +24,10 @@ void PlaceAtTopLeft(engine::LayoutRect& r, engine::Vector2 at) {
 }  // namespace
 
 void RichText::OnCreate() {
+  // A template may have named the content and the width already; creation only fills what it left out.
   if (auto* own = Owner().GetComponent<engine::LayoutRect>()) {
-    content = engine::Handle<engine::LayoutRect>(own);
-    maxWidth = own->Size().x;
+    if (!content) content = engine::Handle<engine::LayoutRect>(own);
+    if (maxWidth == 0) maxWidth = own->Size().x;
   }
 }
 

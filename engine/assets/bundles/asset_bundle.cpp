@@ -107,9 +107,12 @@ void AssetBundle::RegisterScenes() {
       if (!bundle) return;
       auto scene = std::dynamic_pointer_cast<SceneAsset>(bundle->LoadAsset(path, AssetType::kScene));
       if (!scene) throw std::runtime_error("scene asset '" + path + "' cannot be read");
+      std::vector<const SceneObject*> roots;
       for (const Handle<SceneObject>& root : scene->Roots()) {
-        if (SceneObject* r = root.Get()) SceneObject::Clone(*r);
+        if (SceneObject* r = root.Get()) roots.push_back(r);
       }
+      // Together, so that a reference from one root into another lands on the copy.
+      if (!roots.empty()) SceneObject::CloneTogether(roots);
     });
   }
 }
@@ -202,18 +205,13 @@ void AssetBundle::Decode(const BundleEntry& e, std::span<const std::uint8_t> pay
       break;
     }
     case AssetKind::kTemplate:
-      dormant(BuildTemplate(engine_, ParseJson(payload), ResolverOf(engine_)));
+      dormant(BuildTemplate(engine_, ParseJson(payload), ResolverOf(engine_), e.path));
       break;
     case AssetKind::kScene: {
       const Json j = ParseJson(payload);
       auto scene = std::make_shared<SceneAsset>(e.name);
-      try {
-        for (const Json& root : j.at("objects")) {
-          scene->Roots().emplace_back(BuildTemplate(engine_, root, ResolverOf(engine_)));
-        }
-      } catch (...) {
-        for (auto& r : scene->Roots()) Object::DestroyImmediate(r.Get());
-        throw;
+      for (SceneObject* root : BuildSceneRoots(engine_, j.at("objects"), ResolverOf(engine_), e.path)) {
+        scene->Roots().emplace_back(root);
       }
       for (auto& r : scene->Roots()) made.handles.emplace_back(r.Get()), made.owned.push_back(nullptr);
       own(scene);

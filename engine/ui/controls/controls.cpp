@@ -30,6 +30,11 @@ int SendSubmit(SceneObject& target) {
 
 // Button
 
+void Button::SetTarget(Graphic* target) {
+  target_ = target;
+  if (target) target->SetPickable(true);
+}
+
 void Button::OnPointerClick(PointerEventData& data) {
   if (!Takes() || data.button != PointerButton::kLeft) return;
   clicked.Raise();

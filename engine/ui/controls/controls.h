@@ -45,11 +45,20 @@ class Button : public Control, public PointerClickHandler, public SubmitHandler 
   Button(const Button&) = default;
   Signal<> clicked;
 
+  // The graphic that stands for the button (its background, say, on a child): it is made pickable, so a
+  // press on it reaches the button.
+  Graphic* Target() const { return target_.Get(); }
+  void SetTarget(Graphic* target);
+
   void OnPointerClick(PointerEventData& data) override;
   void OnSubmit(PointerEventData& data) override;
 
  protected:
   std::unique_ptr<Component> Clone() const override { return CloneAs<Button>(); }
+  void RemapReferences(const CloneMap& map) override { target_ = map.Map(target_); }
+
+ private:
+  Handle<Graphic> target_;
 };
 
 class Toggle;

@@ -33,6 +33,7 @@ class WebImage : public engine::Component {
 
  protected:
   void OnCreate() override;
+  std::unique_ptr<engine::Component> Clone() const override { return CloneAs<WebImage>(); }
 
  private:
   engine::Routine Load(std::string address, std::string saveUrl, engine::Handle<engine::Component> element,

@@ -279,6 +279,8 @@ const std::map<std::string, std::string> kDeliberateExtras = {
      "the localising component (textKey) whose text autoTextLocationAction fills"},
     {"CorvaneFramework.NativeManager.HandleNativeMessage",
      "hands the manager a host message, as the host does"},
+    {"CorvaneFramework.FileUtils.RenameFile",
+     "the one-step replace a crash-safe update needs to switch its pointer file (written to a temporary name)"},
 };
 
 // Registered differently from the table on purpose: the difference is not reported.

@@ -126,6 +126,46 @@ TEST_F(FileUtilsTest, RemoveFileAndDirectories) {
   EXPECT_FALSE(fs::exists(P("manual")));
 }
 
+TEST_F(FileUtilsTest, RenameFileReplacesInOneStepAndRefusesWhatItCannotDo) {
+  // A file onto an existing one: the new bytes under the old name, the temporary name gone.
+  Write(P("pointer.tmp"), "new");
+  Write(P("pointer"), "old");
+  EXPECT_TRUE(FileUtils::RenameFile(P("pointer.tmp"), P("pointer")));
+  EXPECT_EQ(corvane_test::ReadText(P("pointer")), "new");
+  EXPECT_FALSE(fs::exists(P("pointer.tmp")));
+  // A folder to a free name, and onto an empty folder.
+  Write(P("staging/a.txt"), "a");
+  EXPECT_TRUE(FileUtils::RenameFile(P("staging"), P("ready")));
+  EXPECT_EQ(corvane_test::ReadText(P("ready/a.txt")), "a");
+  fs::create_directories(P("empty"));
+  EXPECT_TRUE(FileUtils::RenameFile(P("ready"), P("empty")));
+  EXPECT_EQ(corvane_test::ReadText(P("empty/a.txt")), "a");
+  EXPECT_TRUE(log_->Records().empty());
+
+  struct Case {
+    const char* label;
+    std::string src, dest;
+  } cases[] = {
+      {"a missing source", P("none"), P("pointer")},
+      {"a folder onto a folder with files", P("empty"), P("full")},
+      {"a file into a missing folder", P("pointer"), P("no/such/dir/pointer")},
+      {"an empty source", "", P("pointer")},
+  };
+  Write(P("full/b.txt"), "b");
+  for (const Case& c : cases) {
+    log_->Clear();
+    EXPECT_FALSE(FileUtils::RenameFile(c.src, c.dest)) << c.label;
+    ASSERT_EQ(log_->Records().size(), 1u) << c.label;
+    EXPECT_EQ(log_->Records()[0].Tag, "ERROR") << c.label;
+    EXPECT_TRUE(log_->Records()[0].Log.starts_with("rename file error, src:" + c.src + ", dest:" + c.dest + ", error:"))
+        << c.label << ": " << log_->Records()[0].Log;
+  }
+  // Nothing moved on the failures.
+  EXPECT_EQ(corvane_test::ReadText(P("pointer")), "new");
+  EXPECT_EQ(corvane_test::ReadText(P("empty/a.txt")), "a");
+  EXPECT_EQ(corvane_test::ReadText(P("full/b.txt")), "b");
+}
+
 TEST_F(FileUtilsTest, NonRecursiveRemovalOfAFullDirectoryFallsBackToManualRemoval) {
   Write(P("full/a.txt"), "x");
   EXPECT_TRUE(FileUtils::RemoveDirectory(P("full"), false));

@@ -33,6 +33,15 @@ local tail = FU.TailRead("one.txt", 1, true)
 check.eq(tail and tail[1], "third", "TailRead last line")
 FU.RemoveSearchPath(root .. "/sub")
 
+-- The pointer-file pattern: a new text under a temporary name, renamed over the old one.
+local tmp = assert(io.open(root .. "/sub/one.tmp", "wb"))
+tmp:write("first\nsecond\nthird\n")
+tmp:close()
+check.eq(FU.RenameFile(root .. "/sub/one.tmp", root .. "/sub/one.txt"), true, "RenameFile over a file")
+check.eq(FU.IsFileExists(root .. "/sub/one.tmp"), false, "the temporary name is gone")
+check.eq(FU.RenameFile(root .. "/sub/none", root .. "/sub/one.txt"), false, "RenameFile of a missing file")
+check.eq(FU.getFileContent(root .. "/sub/one.txt"), "first\nsecond\nthird\n", "the old file stays")
+
 check.eq(FU.RemoveFile(root .. "/sub/one.txt"), true, "RemoveFile")
 check.eq(FU.RemoveDirectory(root, true), true, "RemoveDirectory recursive")
 check.eq(FU.IsDirectoryExists(root), false, "the directory is gone")

@@ -3,10 +3,12 @@
 // passed (8 with its failures in game.log).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/files.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,7 +25,7 @@ class PlayerScenarioTest : public ::testing::Test {
   }
 
   // Packs the bundles and the scenario, then plays at a fixed step; the player's exit code.
-  int Run(const std::string& scenario, int frames = 600) {
+  int Run(const std::string& scenario, int frames = 600, const std::string& extra = "") {
     const fs::path scripts = SCENARIOS;
     fs::copy_file(scripts / "main.lua", dir_ / "src" / "Main.lua");
     fs::copy_file(scripts / scenario, dir_ / "src" / "scenario.lua");
@@ -33,10 +35,11 @@ class PlayerScenarioTest : public ::testing::Test {
     if (Shell(std::string(CORVANE_PACK) + " scripts " + (dir_ / "src").string() + " " + (dir_ / "data").string() + quiet) != 0)
       return -2;
     return Shell(std::string(CORVANE_PLAYER) + " --data " + (dir_ / "data").string() + " --persistent " +
-                 (dir_ / "persistent").string() + " --fixed-dt 0.02 --frames " + std::to_string(frames) +
+                 (dir_ / "persistent").string() + " --fixed-dt 0.02 --frames " + std::to_string(frames) + extra +
                  " >/dev/null 2>" + (dir_ / "player.err").string());
   }
   std::string GameLog() const { return ReadText(dir_ / "persistent" / "Log" / "game.log"); }
+  std::string PlayerErr() const { return ReadText(dir_ / "player.err"); }
   std::string Report() const { return ReadText(dir_ / "tools.err") + ReadText(dir_ / "player.err") + GameLog(); }
   int Count(const std::string& text) const {
     const std::string log = GameLog();
@@ -75,6 +78,57 @@ TEST_F(PlayerScenarioTest, ChecksumTaskReportsOnceAtItsEnd) {
 TEST_F(PlayerScenarioTest, ScenesFromBundlesAndAFrameAnimation) {
   EXPECT_EQ(Run("scenes.lua"), 7) << Report();
   EXPECT_EQ(Count("kite asset is null"), 0) << GameLog();
+}
+
+// A screen saved as a prefab (panel, title, button, text field) cloned twice onto the canvas: the scenario
+// checks the components, the references of each clone and the clicks; the screenshot shows the panels'
+// sprite times colour and the buttons' backgrounds where the layout puts them; each bad setting of the bad
+// prefab is a console warning naming the prefab, the object and the key.
+TEST_F(PlayerScenarioTest, AScreenFromAPrefabWorksInEachCloneAndBadSettingsOnlyWarn) {
+  const fs::path shot = dir_ / "screen.png";
+  ASSERT_EQ(Run("screen.lua", 600, " --screenshot 30:" + shot.string()), 7) << Report();
+  const corvane_test::Screenshot image = corvane_test::Screenshot::Read(shot);
+  ASSERT_EQ(image.Width(), 1280);
+  ASSERT_EQ(image.Height(), 720);
+  const auto pixel = [&](int x, int y) { return image.Rgb(x, y); };
+  const struct {
+    int x, y;
+    std::array<int, 3> rgb;
+  } cases[] = {
+      {150, 220, {128, 255, 0}},  // first panel: its yellow sprite times [0.5, 1, 1]
+      {530, 500, {128, 255, 0}},
+      {750, 220, {128, 255, 0}},  // the second clone's panel
+      {250, 240, {255, 0, 0}},    // the first button's background
+      {850, 240, {255, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const auto got = pixel(c.x, c.y);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(got[i], c.rgb[i], 1) << c.x << "," << c.y << " channel " << i;
+  }
+  EXPECT_NE(pixel(640, 600), pixel(150, 220)) << "nothing of the panels between and above them";
+
+  const std::string where = " in 'Assets/Res/UI/Screen/Bad.prefab')";
+  const std::string warnings[] = {
+      "unknown component type 'NoSuchWidget' on 'Bad' skipped (in 'Assets/Res/UI/Screen/Bad.prefab')",
+      "unknown setting skipped (setting 'colour' of Image on 'Bad/UnknownKey'" + where,
+      "bad setting skipped: not a number: \"big\" (setting 'fontSize' of Text on 'Bad/WrongType'" + where,
+      "bad setting skipped: not a colour [r, g, b, a]: [1,0] (setting 'color' of Image on 'Bad/BadColour'" + where,
+      "bad setting skipped: not one of UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, "
+      "LowerLeft, LowerCenter, LowerRight: \"Middle\" (setting 'alignment' of Text on 'Bad/BadEnum'" + where,
+      "reference 'Nowhere/Else' names no object of the tree (setting 'target' of Button on 'Bad/MissingRef'" + where,
+      "bad setting skipped: 'Bad' has no component of the kind the setting needs (setting 'view' of TextField on "
+      "'Bad/WrongKind'" + where,
+      "bad setting skipped: not an object reference {\"ref\": \"Child/Grandchild\"}: \"Label\" (setting 'view' of "
+      "TextField on 'Bad/NotARef'" + where,
+      "(setting 'characterLimit' of TextField on 'Bad/Refused'" + where,
+      "asset reference 'Assets/Res/Data/hello.txt' of 'MissingAsset' is not in an open bundle (setting 'sprite' of "
+      "Image on 'Bad/MissingAsset'" + where,
+  };
+  const std::string err = PlayerErr();
+  for (const std::string& w : warnings) EXPECT_NE(err.find(w), std::string::npos) << w << "\n" << err;
+  for (const char* good : {"Screen.prefab", "Widgets.prefab"}) {
+    EXPECT_EQ(err.find(good), std::string::npos) << good << " warns of nothing\n" << err;
+  }
 }
 
 // What scripts/run-demo does: the demo's scripts and bundles packed together, its login screen shown.

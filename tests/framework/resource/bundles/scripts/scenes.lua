@@ -30,6 +30,16 @@ local function afterLobby(scene)
   local camera = Engine.SceneObject.Find("Main Camera")
   check.eq(#camera:GetComponents(CameraScale), 1, "a camera that has its CameraScale gets no second one")
   check.eq(Engine.Object.IsNull(battle), true, "the replaced scene reads as destroyed")
+  -- The scene's canvas names the camera of another root, its field a label of its own root.
+  local hud = Engine.SceneObject.Find("Hud")
+  local canvas = hud and hud:GetComponent(Engine.UI.Canvas)
+  check.truthy(canvas and canvas.camera == camera:GetComponent(Engine.Render.Camera), "a reference across roots")
+  check.eq(canvas and canvas.sortOrder, 2, "the canvas's settings")
+  local field = Engine.SceneObject.Find("Hud/Field")
+  local label = Engine.SceneObject.Find("Hud/Field/Label")
+  check.truthy(field and label and field:GetComponent(Engine.UI.TextField).view == label:GetComponent(Engine.UI.Text),
+    "a reference within the root")
+  check.eq(label and label:GetComponent(Engine.UI.Text).text, "ok", "the field shows its text through it")
   playKite()
 end
 
