@@ -2,9 +2,14 @@
 // and required once through the framework's script loader, against the same modules as plain bytecode
 // served from memory, and against what a team would otherwise have: LuaJIT loading the same bytecode from
 // plain files with luaL_loadfilex and running each module. Prints the totals, their ratios (target for
-// the packed boot: at most 1.1 times the plain files), and the shares of lookup and decryption.
+// the packed boot: at most 1.1 times the plain files), and the shares of lookup and decryption. One more
+// line boots the plain files the way stock LuaJIT requires them (package.path, its own searcher): like the
+// packed boot, and unlike luaL_loadfilex, it keeps every module loaded, so the collector walks a growing
+// heap; the difference between the two plain-file lines is that cost, not the loader's.
 //
-//   bench_framework_lua_boot [--modules N] [--rounds R]
+//   bench_framework_lua_boot [--modules N] [--rounds R] [--only packed|memory|files|require|loader]
+//
+// --only runs that one boot (or the loader's part alone) and nothing else, for a profiler.
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,10 +127,12 @@ void CheckLoaded(bridge::LuaState& state, int modules) {
 int main(int argc, char** argv) {
   int modules = 2000;
   int rounds = 7;
+  std::string only;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--modules") modules = std::max(1, std::atoi(argv[i + 1]));
     if (flag == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (flag == "--only") only = argv[i + 1];
   }
   CorvaneFramework::Log::Instance().SetLogAppender(std::make_shared<NullAppender>());
 
@@ -169,9 +176,10 @@ int main(int argc, char** argv) {
   for (const auto& script : packed)
     names.push_back(script.logicalName.substr(0, script.logicalName.size() - 4));
 
-  std::vector<double> packedBoot, memoryBoot, plainFileBoot, lookup, reading, decrypt, digest;
+  std::vector<double> packedBoot, memoryBoot, plainFileBoot, plainRequireBoot, loaderAlone, lookup, reading, decrypt, digest;
+  auto runs = [&](const char* name) { return only.empty() || only == name; };
   for (int round = 0; round < rounds; ++round) {
-    {
+    if (runs("packed")) {
       FileUtils::ResetState();
       bridge::LuaState state;  // built when the Lua host is created, before its start
       packedBoot.push_back(Time([&] {
@@ -183,14 +191,14 @@ int main(int argc, char** argv) {
       }));
       CheckLoaded(state, modules);
     }
-    {
+    if (runs("memory")) {
       MemoryLoader loader(chunks);
       bridge::LuaState state;
       state.SetLoader(&loader);
       memoryBoot.push_back(Time([&] { state.DoFile("Main.lua"); }));
       CheckLoaded(state, modules);
     }
-    {
+    if (runs("files")) {
       lua_State* L = luaL_newstate();
       luaL_openlibs(L);
       plainFileBoot.push_back(Time([&] {
@@ -204,8 +212,42 @@ int main(int argc, char** argv) {
       }));
       lua_close(L);
     }
+    if (runs("require")) {
+      lua_State* L = luaL_newstate();
+      luaL_openlibs(L);
+      lua_getglobal(L, "package");
+      lua_pushstring(L, (plainFiles.string() + "/?.lua").c_str());
+      lua_setfield(L, -2, "path");
+      lua_pop(L, 1);
+      const std::string main = MainSource(modules);
+      plainRequireBoot.push_back(Time([&] {
+        if (luaL_dostring(L, main.c_str()) != 0) {
+          std::fprintf(stderr, "plain require failed: %s\n", lua_tostring(L, -1));
+          std::exit(1);
+        }
+      }));
+      lua_getglobal(L, "loaded");
+      if (static_cast<int>(lua_tonumber(L, -1)) != modules) {
+        std::fprintf(stderr, "plain require did not load every module\n");
+        std::exit(1);
+      }
+      lua_close(L);
+    }
+    // The loader's whole part of the packed boot, without the VM.
+    if (runs("loader")) {
+      FileUtils::ResetState();
+      CorvaneFramework::CorvaneLuaFileUtils loader;
+      FileUtils::AddLuaSearchPath(data.string(), false);
+      loaderAlone.push_back(Time([&] {
+        for (const std::string& name : names) {
+          if (!loader.ReadFile(name)) std::exit(1);
+        }
+      }));
+    }
+    if (!only.empty()) continue;
     // The loader's steps on their own: resolving through the search path (cold path cache, as at boot:
-    // hashing the name and testing the file), reading the resolved file, decrypting what was read.
+    // hashing the name and testing the file; the loader itself folds the test into its open), reading the
+    // resolved file, checking its digest, decrypting what was read.
     FileUtils::ResetState();
     FileUtils::AddLuaSearchPath(data.string(), false);
     std::vector<std::string> paths;
@@ -218,16 +260,32 @@ int main(int argc, char** argv) {
     reading.push_back(Time([&] {
       for (const std::string& path : paths) read.push_back(FileUtils::getFileContent(path));
     }));
-    const std::string key = CodecUtil::getBaseKey(CorvaneFramework::AppConst::LuaAesBaseNum);
-    decrypt.push_back(Time([&] {
-      for (const auto& bytes : read) CodecUtil::AESDecrypt(bytes, key, false);
-    }));
     digest.push_back(Time([&] {
       for (const auto& bytes : read) CorvaneFramework::script_digests::Sha256Hex(bytes);
+    }));
+    // As the loader decrypts: one cipher set up for the key, each script in the buffer it was read into.
+    CorvaneFramework::AesDecryptor decryptor(CodecUtil::getBaseKey(CorvaneFramework::AppConst::LuaAesBaseNum),
+                                             false);
+    decrypt.push_back(Time([&] {
+      for (auto& bytes : read) decryptor.DecryptInPlace(bytes);
     }));
   }
   FileUtils::ResetState();
   fs::remove_all(root);
+  if (!only.empty()) {
+    const auto& times = only == "packed"   ? packedBoot
+                        : only == "memory" ? memoryBoot
+                        : only == "loader" ? loaderAlone
+                        : only == "require" ? plainRequireBoot
+                                           : plainFileBoot;
+    if (times.empty()) {
+      std::fprintf(stderr, "--only takes packed, memory, files, require or loader\n");
+      return 1;
+    }
+    std::printf("lua boot, %s only: %d modules, %d rounds, median %.2f ms\n", only.c_str(), modules, rounds,
+                Median(times) * 1e3);
+    return 0;
+  }
 
   const double total = Median(packedBoot);
   const double memory = Median(memoryBoot);
@@ -243,6 +301,11 @@ int main(int argc, char** argv) {
   std::printf("  plain files, luaL_loadfilex: %8.2f ms\n", plainFile * 1e3);
   std::printf("  ratio packed / plain files : %8.2f (target: at most 1.1): %s\n", total / plainFile,
               total / plainFile <= 1.1 ? "met" : "NOT met");
+  const double plainRequire = Median(plainRequireBoot);
+  std::printf("  plain files, stock require : %8.2f ms\n", plainRequire * 1e3);
+  std::printf("  ratio packed / stock require:%8.2f\n", total / plainRequire);
+  std::printf("  script loader alone, no VM : %8.2f ms  (%4.1f%% of the packed boot)\n",
+              Median(loaderAlone) * 1e3, Median(loaderAlone) / total * 100);
   std::printf("  lookup (hash + search)     : %8.2f ms  (%4.1f%% of the packed boot)\n", Median(lookup) * 1e3,
               lookupShare * 100);
   std::printf("  file reads                 : %8.2f ms  (%4.1f%% of the packed boot)\n",

@@ -188,6 +188,57 @@ bool IsSpace(char c) {
 
 }  // namespace
 
+// Padding is taken off by hand: with it the cipher holds the last block back for a final call, which would
+// have to be set up anew for every buffer. Without it ECB keeps no state between calls, so one context
+// serves every buffer.
+struct AesDecryptor::Cipher {
+  CipherCtx ctx;
+};
+
+AesDecryptor::AesDecryptor(std::string_view Key, bool KeyShift)
+    : key_(Key), keyShift_(KeyShift), cipher_(new Cipher{CipherCtx(EVP_CIPHER_CTX_new())}) {
+  std::unique_ptr<Cipher> owned(cipher_);
+  const std::array<std::uint8_t, 16> prepared = CodecUtil::PrepareKey(Key, KeyShift);
+  if (!cipher_->ctx ||
+      EVP_CipherInit_ex2(cipher_->ctx.get(), Aes128Ecb(), prepared.data(), nullptr, 0, nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(cipher_->ctx.get(), 0) != 1) {
+    throw CodecException(fmt::format("AESDecrypt failed: {}", OpenSslReason()));
+  }
+  owned.release();
+}
+
+AesDecryptor::~AesDecryptor() {
+  delete cipher_;
+}
+
+void AesDecryptor::DecryptInPlace(std::vector<std::uint8_t>& bytes) {
+  const std::size_t size = bytes.size();
+  EVP_CIPHER_CTX* ctx = cipher_->ctx.get();
+  // The last block first, into a block of its own: bad padding is found before any byte is replaced.
+  std::uint8_t last[kBlock];
+  int written = 0;
+  bool sound = size != 0 && size % kBlock == 0 && size <= static_cast<std::size_t>(kBig) - kBlock &&
+               EVP_CipherUpdate(ctx, last, &written, bytes.data() + size - kBlock, kBlock) == 1 &&
+               written == static_cast<int>(kBlock);
+  const std::size_t pad = sound ? last[kBlock - 1] : 0;
+  sound = sound && pad != 0 && pad <= kBlock;
+  for (std::size_t i = kBlock - pad; sound && i < kBlock; ++i) sound = last[i] == pad;
+  if (!sound) {
+    // The failures are rare; the one-shot call gives them with the same exception as always.
+    ERR_clear_error();
+    bytes = CodecUtil::AESDecrypt(bytes, key_, keyShift_);
+    return;
+  }
+  const std::size_t body = size - kBlock;
+  if (body != 0 &&
+      (EVP_CipherUpdate(ctx, bytes.data(), &written, bytes.data(), static_cast<int>(body)) != 1 ||
+       written != static_cast<int>(body))) {
+    throw CodecException(fmt::format("AESDecrypt failed: {}", OpenSslReason()));
+  }
+  std::memcpy(bytes.data() + body, last, kBlock - pad);
+  bytes.resize(size - pad);
+}
+
 std::array<std::uint8_t, 16> CodecUtil::PrepareKey(std::string_view Key, bool KeyShift) {
   // Padding to 16 characters always gives at least 16 UTF-8 bytes, and the first 16 of them are the key's
   // own bytes followed by spaces, so padding the bytes is the same thing.

@@ -74,4 +74,26 @@ class CodecUtil {
   static Bytes FromBase64(std::string_view text);
 };
 
+// Decrypts one buffer after another with the same key, in place: the script loader's case, where setting
+// up a cipher and a second buffer for every small script costs about as much as decrypting it. The same
+// cipher, padding and failures as CodecUtil::AESDecrypt on bytes. One object is not for several threads
+// at once.
+class AesDecryptor {
+ public:
+  AesDecryptor(std::string_view Key, bool KeyShift);
+  ~AesDecryptor();
+  AesDecryptor(const AesDecryptor&) = delete;
+  AesDecryptor& operator=(const AesDecryptor&) = delete;
+
+  // Replaces the cipher bytes by the plain bytes. Bytes that do not decrypt (not whole blocks, bad padding)
+  // throw what AESDecrypt throws and are left as they were.
+  void DecryptInPlace(std::vector<std::uint8_t>& bytes);
+
+ private:
+  std::string key_;
+  bool keyShift_;
+  struct Cipher;
+  Cipher* cipher_;
+};
+
 }  // namespace CorvaneFramework

@@ -137,11 +137,19 @@ std::optional<std::string> FileUtils::GetFilePath(const std::string& fileName, b
 
 std::optional<std::string> FileUtils::GetLuaFilePath(const std::string& fileName, bool noMd5) {
   if (auto hit = LUA_FILE_PATH_CACHE.find(fileName); hit != LUA_FILE_PATH_CACHE.end()) return hit->second;
+  return Search(luaSearchPaths, LUA_FILE_PATH_CACHE, fileName, LuaLookupName(fileName, noMd5));
+}
+
+std::string FileUtils::LuaLookupName(const std::string& fileName, bool noMd5) {
   std::string name = fileName;
   if (!name.ends_with(kLuaExt)) name += kLuaExt;
   if (name.starts_with('/')) name.erase(0, 1);
   if (!noMd5) name = Md5Path(name, kHashedExt);
-  return Search(luaSearchPaths, LUA_FILE_PATH_CACHE, fileName, name);
+  return name;
+}
+
+void FileUtils::WarnNotFound(const std::string& originalName, const std::string& lookedUpName) {
+  Log::warnFormat("orignalFileName:{0},fileName:{1} is not exist！", originalName, lookedUpName);
 }
 
 std::optional<std::string> FileUtils::Search(const std::vector<std::string>& dirs,
@@ -155,7 +163,7 @@ std::optional<std::string> FileUtils::Search(const std::vector<std::string>& dir
       return path;
     }
   }
-  Log::warnFormat("orignalFileName:{0},fileName:{1} is not exist！", originalName, lookedUpName);
+  WarnNotFound(originalName, lookedUpName);
   return std::nullopt;
 }
 

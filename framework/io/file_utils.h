@@ -50,9 +50,12 @@ class FileUtils {
                                                                bool noMd5 = false);
   static std::optional<std::string> ReadLuaFileText(const std::string& fileName);
   static std::optional<std::vector<std::uint8_t>> ReadLuaFileBytes(const std::string& fileName);
-  // The same, also giving the path the script was found at.
+  // The same, also giving the path the script was found at (the resolution and its cache are
+  // GetLuaFilePath's) and, when `changedAt` is given, the file's status change time as it was read
+  // (nanoseconds since the epoch; 0 where the host activity reads).
   static std::optional<std::vector<std::uint8_t>> ReadLuaFileBytesAt(const std::string& fileName,
-                                                                    std::string& foundAt);
+                                                                    std::string& foundAt,
+                                                                    std::int64_t* changedAt = nullptr);
   static std::vector<std::uint8_t> getFileContent(const std::string& path);
   static std::optional<std::vector<std::string>> HeadRead(const std::string& fileName, int lines,
                                                           bool noMd5 = false);
@@ -93,6 +96,9 @@ class FileUtils {
   static std::optional<std::string> Search(const std::vector<std::string>& dirs,
                                            std::unordered_map<std::string, std::string>& cache,
                                            const std::string& originalName, const std::string& lookedUpName);
+  // The name GetLuaFilePath looks for in each directory.
+  static std::string LuaLookupName(const std::string& fileName, bool noMd5);
+  static void WarnNotFound(const std::string& originalName, const std::string& lookedUpName);
   static std::optional<std::string> ReadWholeText(const std::string& path);
   static std::optional<std::vector<std::uint8_t>> ReadWholeBytes(const std::string& path);
 

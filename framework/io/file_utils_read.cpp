@@ -50,17 +50,18 @@ void ReadAt(std::ifstream& in, const char* operation, const std::string& path, s
 
 namespace file_utils_detail {
 
-// Plain descriptor reads: a boot reads thousands of small scripts, and a stream costs more to set up
-// than the read itself.
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ReadFailure("read", path, "cannot open");
+namespace {
+
+std::int64_t ChangeTime(const struct stat& info) {
+  return static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+}
+
+// Reads the whole of an open file and closes it.
+std::vector<std::uint8_t> ReadOpenFile(int fd, const struct stat& info, const std::string& path) {
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || info.st_size < 0) throw ReadFailure("read", path, "cannot tell the size");
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -70,6 +71,27 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
     done += static_cast<std::size_t>(n);
   }
   return bytes;
+}
+
+// Opens a file and tells its size; throws when either fails.
+int OpenSized(const std::string& path, struct stat& info) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ReadFailure("read", path, "cannot open");
+  if (::fstat(fd, &info) != 0 || info.st_size < 0) {
+    ::close(fd);
+    throw ReadFailure("read", path, "cannot tell the size");
+  }
+  return fd;
+}
+
+}  // namespace
+
+// Plain descriptor reads: a boot reads thousands of small scripts, and a stream costs more to set up
+// than the read itself.
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
+  struct stat info {};
+  const int fd = OpenSized(path, info);
+  return ReadOpenFile(fd, info, path);
 }
 
 }  // namespace file_utils_detail
@@ -98,11 +120,58 @@ std::optional<std::vector<std::uint8_t>> FileUtils::ReadLuaFileBytes(const std::
 }
 
 std::optional<std::vector<std::uint8_t>> FileUtils::ReadLuaFileBytesAt(const std::string& fileName,
-                                                                       std::string& foundAt) {
-  auto path = GetLuaFilePath(fileName, false);
-  if (!path) return std::nullopt;
-  foundAt = *path;
-  return ReadWholeBytes(*path);
+                                                                       std::string& foundAt,
+                                                                       std::int64_t* changedAt) {
+  if (changedAt) *changedAt = 0;
+  if (IsAndroid()) {
+    auto path = GetLuaFilePath(fileName, false);
+    if (!path) return std::nullopt;
+    foundAt = *path;
+    return ReadWholeBytes(*path);
+  }
+  auto readAt = [&](int fd, const struct stat& info) {
+    if (changedAt) *changedAt = ChangeTime(info);
+    return ReadOpenFile(fd, info, foundAt);
+  };
+  if (auto hit = LUA_FILE_PATH_CACHE.find(fileName); hit != LUA_FILE_PATH_CACHE.end()) {
+    foundAt = hit->second;
+    struct stat info {};
+    const int fd = OpenSized(foundAt, info);
+    return readAt(fd, info);
+  }
+  // The same search as GetLuaFilePath, with opening a candidate as its existence test: a boot resolves
+  // every script once, and a probe before the open doubles the system calls of each.
+  const std::string name = LuaLookupName(fileName, false);
+  for (const std::string& dir : luaSearchPaths) {
+    std::string path = JoinPath(dir, name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat info {};
+      if (::fstat(fd, &info) == 0 && info.st_size >= 0) {
+        if (S_ISDIR(info.st_mode)) {
+          ::close(fd);
+          continue;
+        }
+        LUA_FILE_PATH_CACHE.emplace(fileName, path);
+        foundAt = std::move(path);
+        return readAt(fd, info);
+      }
+      ::close(fd);
+    } else if (errno == ENOENT || errno == ENOTDIR) {
+      continue;
+    }
+    // Anything else (no permission, a failed size) is for the probe to judge, with its own error record;
+    // a file it reports that cannot be read then fails the read, as after any lookup.
+    if (IsFileExists(path)) {
+      LUA_FILE_PATH_CACHE.emplace(fileName, path);
+      foundAt = std::move(path);
+      struct stat info {};
+      const int fd = OpenSized(foundAt, info);
+      return readAt(fd, info);
+    }
+  }
+  WarnNotFound(fileName, name);
+  return std::nullopt;
 }
 
 // On android a host that found the file but then answers null has nothing to give: the read yields null,

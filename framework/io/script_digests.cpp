@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/io/file_utils.h"
@@ -15,37 +16,79 @@
 namespace CorvaneFramework::script_digests {
 namespace {
 
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// The list file as it was when read. The status change time and the inode catch what the modification
+// time and size alone miss: a list moved into place with an old time stamp and the same length.
 struct CachedList {
   std::int64_t written = 0;  // nanoseconds of the file's modification time
   std::uintmax_t size = 0;
-  std::shared_ptr<const DigestList> list;  // null: the folder has none
+  std::int64_t changed = 0;  // nanoseconds of its status change time, 0 when unknown
+  std::uint64_t inode = 0;
+  std::shared_ptr<const DigestIndex> list;  // null: the folder has none
 };
 
+// Keyed by folder.
+using ListCache = std::unordered_map<std::string, CachedList, NameHash, std::equal_to<>>;
 std::mutex g_cacheLock;
-std::map<std::string, CachedList>& Cache() {
-  static auto* cache = new std::map<std::string, CachedList>();
+ListCache& Cache() {
+  static auto* cache = new ListCache();
   return *cache;
+}
+
+// Every script read hashes its bytes. Fetching the digest once and keeping a context per thread saves
+// what a one-shot digest call spends looking the algorithm up each time.
+bool Sha256(std::span<const std::uint8_t> bytes, unsigned char* digest, unsigned int& length) {
+  static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+  struct Context {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    ~Context() { EVP_MD_CTX_free(ctx); }
+  };
+  thread_local Context context;
+  return sha256 != nullptr && context.ctx != nullptr && EVP_DigestInit_ex2(context.ctx, sha256, nullptr) == 1 &&
+         EVP_DigestUpdate(context.ctx, bytes.data(), bytes.size()) == 1 &&
+         EVP_DigestFinal_ex(context.ctx, digest, &length) == 1;
+}
+
+// The digest in lower-case hex, as the lists hold it.
+struct HexDigest {
+  char text[2 * EVP_MAX_MD_SIZE];
+  std::size_t length = 0;
+  std::string_view View() const { return {text, length}; }
+};
+
+HexDigest Sha256Text(std::span<const std::uint8_t> bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!Sha256(bytes, digest, length)) throw std::runtime_error("sha256 failed");
+  static constexpr char kHex[] = "0123456789abcdef";
+  HexDigest hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex.text[hex.length++] = kHex[digest[i] >> 4];
+    hex.text[hex.length++] = kHex[digest[i] & 0xF];
+  }
+  return hex;
+}
+
+std::string ListPath(std::string_view folder) {
+  static const std::string listName = ListFileName();
+  std::string file(folder);
+  if (!file.empty() && file.back() != '/') file += '/';
+  file += listName;
+  return file;
 }
 
 }  // namespace
 
 std::string ListFileName() {
-  return FileUtils::Md5Path("corvane/script-digests", ".ast");
+  static const std::string name = FileUtils::Md5Path("corvane/script-digests", ".ast");
+  return name;
 }
 
 std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("sha256 failed");
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex.push_back(kHex[digest[i] >> 4]);
-    hex.push_back(kHex[digest[i] & 0xF]);
-  }
-  return hex;
+  return std::string(Sha256Text(bytes).View());
 }
 
 std::string Format(const DigestList& list) {
@@ -66,29 +109,56 @@ DigestList Parse(const std::string& text) {
   return list;
 }
 
-std::shared_ptr<const DigestList> ListOf(const std::string& folder) {
-  const std::string file = (std::filesystem::path(folder) / ListFileName()).string();
+std::shared_ptr<const DigestIndex> ListOf(const std::string& folder) {
+  const std::string file = ListPath(folder);
   // Packaged folders on Android have no time stamps here; a list there is read once.
-  // One stat per script read: the check must stay cheap next to the read itself.
   struct stat info {};
   const bool onDisk = ::stat(file.c_str(), &info) == 0;
-  const std::int64_t written =
-      onDisk ? static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
+  const std::int64_t written = onDisk ? Nanoseconds(info.st_mtim) : 0;
   const std::uintmax_t size = onDisk ? static_cast<std::uintmax_t>(info.st_size) : 0;
+  const std::int64_t changed = onDisk ? Nanoseconds(info.st_ctim) : 0;
+  const std::uint64_t inode = onDisk ? static_cast<std::uint64_t>(info.st_ino) : 0;
   {
     std::lock_guard lock(g_cacheLock);
-    auto it = Cache().find(file);
-    if (it != Cache().end() && it->second.written == written && it->second.size == size)
+    auto it = Cache().find(folder);
+    if (it != Cache().end() && it->second.written == written && it->second.size == size &&
+        it->second.changed == changed && it->second.inode == inode) {
       return it->second.list;
+    }
   }
-  std::shared_ptr<const DigestList> list;
+  std::shared_ptr<const DigestIndex> list;
   if (FileUtils::IsFileExists(file)) {
     const std::vector<std::uint8_t> bytes = FileUtils::getFileContent(file);
-    list = std::make_shared<const DigestList>(Parse(std::string(bytes.begin(), bytes.end())));
+    DigestList parsed = Parse(std::string(bytes.begin(), bytes.end()));
+    list = std::make_shared<const DigestIndex>(std::make_move_iterator(parsed.begin()),
+                                               std::make_move_iterator(parsed.end()));
   }
   std::lock_guard lock(g_cacheLock);
-  Cache()[file] = CachedList{written, size, list};
+  Cache().insert_or_assign(folder, CachedList{written, size, changed, inode, list});
   return list;
+}
+
+bool Accepts(std::string_view folder, std::string_view storedName, std::span<const std::uint8_t> bytes,
+             std::int64_t changedAt) {
+  const HexDigest hex = Sha256Text(bytes);
+  const std::string_view digest = hex.View();
+  // A file whose status last changed before the kept list was written was in place, as it is now, when
+  // the list was made: the kept entry judges it, with no look at the list file per script. Whatever is
+  // written or moved into the folder later has a later change time and is judged by the list on disk,
+  // and so is anything the kept list does not vouch for.
+  if (changedAt != 0) {
+    std::lock_guard lock(g_cacheLock);
+    auto it = Cache().find(folder);
+    if (it != Cache().end() && it->second.list && it->second.changed != 0 && changedAt < it->second.changed) {
+      auto entry = it->second.list->find(storedName);
+      if (entry != it->second.list->end() && entry->second == digest) return true;
+    }
+  }
+  const auto list = ListOf(std::string(folder));
+  // A folder without a list loads as it always has; a file the list does not name was not packed with it.
+  if (!list) return true;
+  const auto entry = list->find(storedName);
+  return entry == list->end() || entry->second == digest;
 }
 
 }  // namespace CorvaneFramework::script_digests

@@ -1,7 +1,7 @@
 #include "framework/lua/corvane_lua_file_utils.h"
 
 #include <exception>
-#include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "framework/core/app_const.h"
@@ -41,14 +41,15 @@ bool LooksLikeAPlainChunk(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 void CorvaneLuaFileUtils::Verify(const std::string& fileName, const std::string& path,
-                                 const std::vector<std::uint8_t>& bytes) {
-  const std::filesystem::path stored(path);
-  const auto list = script_digests::ListOf(stored.parent_path().string());
-  // A folder without a list loads as it always has; a file the list does not name was not packed with it.
-  if (!list) return;
-  const auto entry = list->find(stored.filename().string());
-  if (entry == list->end()) return;
-  if (entry->second == script_digests::Sha256Hex(bytes)) return;
+                                 const std::vector<std::uint8_t>& bytes, std::int64_t changedAt) {
+  // Search paths are joined with "/", so the last one ends the folder.
+  const std::string_view stored(path);
+  const std::size_t slash = stored.find_last_of('/');
+  const bool bare = slash == std::string_view::npos;
+  if (script_digests::Accepts(bare ? std::string_view() : stored.substr(0, slash),
+                              bare ? stored : stored.substr(slash + 1), bytes, changedAt)) {
+    return;
+  }
   // Damaged bytecode is never handed to the VM: it trusts the lengths inside it.
   const std::string reason = "load failed for '" + fileName + "': damaged (digest mismatch)";
   Log::error(reason);
@@ -58,8 +59,9 @@ void CorvaneLuaFileUtils::Verify(const std::string& fileName, const std::string&
 std::optional<std::vector<std::uint8_t>> CorvaneLuaFileUtils::ReadFile(const std::string& fileName) {
   std::optional<std::vector<std::uint8_t>> bytes;
   std::string path;
+  std::int64_t changedAt = 0;
   try {
-    bytes = FileUtils::ReadLuaFileBytesAt(fileName, path);
+    bytes = FileUtils::ReadLuaFileBytesAt(fileName, path, &changedAt);
   } catch (const std::exception& e) {
     // Found but unreadable: nothing to decrypt either. The bridge turns the rethrown failure into a Lua
     // error naming the script; the record keeps the reason in the log.
@@ -71,9 +73,11 @@ std::optional<std::vector<std::uint8_t>> CorvaneLuaFileUtils::ReadFile(const std
     Log::errorFormat(kDecryptError, fileName);
     return bytes;
   }
-  Verify(fileName, path, *bytes);
+  Verify(fileName, path, *bytes, changedAt);
   try {
-    return CodecUtil::AESDecrypt(*bytes, AesKey(), false);
+    if (!decryptor_) decryptor_ = std::make_unique<AesDecryptor>(AesKey(), false);
+    decryptor_->DecryptInPlace(*bytes);
+    return bytes;
   } catch (const std::exception& e) {
     // Whole cipher blocks that are not a chunk of any kind: encrypted, but not with this build's key.
     // Said once, before the first of the records that would otherwise only name one script after another.

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bridge/script_loader.h"
+#include "framework/io/codec_util.h"
 
 namespace CorvaneFramework {
 
@@ -31,9 +33,12 @@ class CorvaneLuaFileUtils : public bridge::ScriptLoader {
 
  private:
   // Throws (after an error record) when the folder's digest list says the stored bytes are damaged.
-  static void Verify(const std::string& fileName, const std::string& path, const std::vector<std::uint8_t>& bytes);
+  static void Verify(const std::string& fileName, const std::string& path, const std::vector<std::uint8_t>& bytes,
+                     std::int64_t changedAt);
 
   std::string aesKey;
+  // Set up once with the key: every script is decrypted with it, in the buffer it was read into.
+  std::unique_ptr<AesDecryptor> decryptor_;
   bool otherKeyReported_ = false;
 };
 

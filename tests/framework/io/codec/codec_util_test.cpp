@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,50 @@ TEST(CodecCipher, WrongKeyFlagOrDamageIsAnError) {
   EXPECT_THROW(CodecUtil::AESDecrypt(std::vector<std::uint8_t>{}, "k", false), CodecException);
   // Whole blocks of nothing: decrypting sixteen zero bytes under this key never ends in valid padding.
   EXPECT_THROW(CodecUtil::AESDecrypt(std::vector<std::uint8_t>(16, 0), "wrong key", false), CodecException);
+}
+
+// The loader's in-place decryptor must be indistinguishable from the one-shot call: same plain bytes for
+// every padding length, the same exception text for each kind of failure, and the cipher bytes left as
+// they were when it fails.
+TEST(CodecCipher, InPlaceDecryptorMatchesTheOneShotCall) {
+  for (const bool shift : {false, true}) {
+    AesDecryptor decryptor("a script key", shift);
+    for (std::size_t length = 0; length <= 49; ++length) {
+      std::vector<std::uint8_t> plain(length);
+      for (std::size_t i = 0; i < length; ++i) plain[i] = static_cast<std::uint8_t>(i * 7 + length);
+      std::vector<std::uint8_t> bytes = CodecUtil::AESEncrypt(plain, "a script key", shift);
+      decryptor.DecryptInPlace(bytes);
+      EXPECT_EQ(bytes, plain) << length << " " << shift;
+    }
+  }
+
+  auto failure = [](auto&& decrypt) -> std::string {
+    try {
+      decrypt();
+    } catch (const CodecException& e) {
+      return e.what();
+    }
+    return "no failure";
+  };
+  const std::string plain = "return 1";
+  const std::vector<std::uint8_t> otherKey = CodecUtil::AESEncrypt(
+      std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), "another key", false);
+  const std::vector<std::vector<std::uint8_t>> spoilt = {
+      {}, std::vector<std::uint8_t>(15, 1), std::vector<std::uint8_t>(33, 1), std::vector<std::uint8_t>(16, 0),
+      otherKey};
+  AesDecryptor decryptor("a script key", false);
+  for (const auto& cipher : spoilt) {
+    std::vector<std::uint8_t> bytes = cipher;
+    const std::string expected = failure([&] { CodecUtil::AESDecrypt(cipher, "a script key", false); });
+    EXPECT_NE(expected, "no failure") << cipher.size();
+    EXPECT_EQ(failure([&] { decryptor.DecryptInPlace(bytes); }), expected) << cipher.size();
+    EXPECT_EQ(bytes, cipher) << cipher.size();
+  }
+  // A failure leaves nothing behind for the next buffer.
+  std::vector<std::uint8_t> sound = CodecUtil::AESEncrypt(
+      std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), "a script key", false);
+  decryptor.DecryptInPlace(sound);
+  EXPECT_EQ(std::string(sound.begin(), sound.end()), plain);
 }
 
 TEST(CodecBase64, AcceptsPaddingAndWhiteSpace) {

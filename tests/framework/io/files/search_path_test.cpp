@@ -209,6 +209,54 @@ TEST_F(FileUtilsTest, LuaNamesGetLuaExtensionLoseLeadingSlashAndAreCachedAsPasse
   EXPECT_TRUE(FileUtils::GetLuaFilePathCache().empty());
 }
 
+// The loader's read resolves exactly as GetLuaFilePath does (it opens instead of probing first).
+TEST_F(FileUtilsTest, LuaReadsResolveAndCacheAsTheLookupDoes) {
+  const std::string hashed = FileUtils::Md5Path("game/util.lua");
+  // A directory under the hashed name is no script: the next search directory serves it.
+  std::filesystem::create_directories(P("update/" + hashed));
+  Write(P("packaged/" + hashed), "shipped");
+  FileUtils::AddLuaSearchPath(P("update"), false);
+  FileUtils::AddLuaSearchPath(P("packaged"), false);
+  std::string foundAt;
+  std::int64_t changedAt = 0;
+  auto bytes = FileUtils::ReadLuaFileBytesAt("game/util", foundAt, &changedAt);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "shipped");
+  EXPECT_EQ(foundAt, P("packaged/" + hashed));
+  EXPECT_GT(changedAt, 0);
+  EXPECT_EQ(FileUtils::GetLuaFilePathCache().at("game/util"), P("packaged/" + hashed));
+
+  // The cached path serves later reads, with the file's current bytes, even when an earlier directory
+  // gains a copy, until the search paths change.
+  Write(P("packaged/" + hashed), "patched");
+  std::filesystem::remove(P("update/" + hashed));
+  Write(P("update/" + hashed), "downloaded");
+  EXPECT_EQ(FileUtils::ReadLuaFileText("game/util"), "patched");
+  bytes = FileUtils::ReadLuaFileBytesAt("game/util", foundAt);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "patched");
+  FileUtils::AddLuaSearchPath(P("update"), true);  // where it already is: the cache stays
+  EXPECT_EQ(FileUtils::ReadLuaFileText("game/util"), "patched");
+  FileUtils::RemoveLuaSearchPath(P("nothing"));
+  bytes = FileUtils::ReadLuaFileBytesAt("game/util", foundAt);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "downloaded");
+  EXPECT_EQ(foundAt, P("update/" + hashed));
+
+  // A miss warns with both names, is not cached, and a file that appears later is found.
+  EXPECT_EQ(FileUtils::ReadLuaFileBytesAt("game/later", foundAt), std::nullopt);
+  EXPECT_EQ(log_->Count("WARN", "orignalFileName:game/later,fileName:" + FileUtils::Md5Path("game/later.lua") +
+                                    " is not exist！"),
+            1);
+  EXPECT_EQ(FileUtils::GetLuaFilePathCache().count("game/later"), 0u);
+  Write(P("packaged/" + FileUtils::Md5Path("game/later.lua")), "later");
+  bytes = FileUtils::ReadLuaFileBytesAt("game/later", foundAt);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "later");
+
+  // A cached file that is gone fails the read, as any read of a resolved file that vanished does.
+  std::filesystem::remove(P("packaged/" + FileUtils::Md5Path("game/later.lua")));
+  EXPECT_THROW(FileUtils::ReadLuaFileBytesAt("game/later", foundAt), std::runtime_error);
+}
+
 TEST_F(FileUtilsTest, PlainNamesJoinLikeThePlatform) {
   Write(P("d/sub/file.txt"), "sub");
   Write(P("abs.txt"), "abs");

@@ -196,6 +196,57 @@ TEST_F(LoaderTest, AFlippedByteAtAnyOffsetIsRefusedByTheDigestList) {
   EXPECT_NO_THROW(state.DoFile("Main.lua"));
 }
 
+// The folder's list is kept once read. A hot update that packs into the folder while the game runs must
+// be judged by the list it wrote, new scripts included, and damage must be refused whether the damaged
+// file is newer than the kept list or older than the list on disk.
+TEST_F(LoaderTest, AHotUpdateIntoTheFolderIsJudgedByTheListItWrote) {
+  testing::LoaderFixture local;
+  local.Pack({{"Main.lua", "local util = require 'game.util'\nresult = util.twice(21)"}, {"game/util.lua", kUtil}});
+  CorvaneLuaFileUtils loader;
+  EXPECT_EQ(RunMain(loader), "result 42");
+
+  // Within the same second: a changed module, a new one, and the entry script that needs both.
+  local.Pack({{"Main.lua", "result = require('game.util').twice(21) + require('game.extra')"},
+              {"game/util.lua", "return { twice = function(x) return x * 3 end }"},
+              {"game/extra.lua", "return 1000"}});
+  FileUtils::ClearPathCache();
+  EXPECT_EQ(RunMain(loader), "result 1063");
+  EXPECT_TRUE(local.Log().Lines("ERROR").empty()) << ::testing::PrintToString(local.Log().Lines("ERROR"));
+
+  // Damaged after the list was kept: refused.
+  const fs::path stored = local.StoredPath("game/util.lua");
+  const std::string sound = corvane_test::ReadText(stored);
+  std::string damaged = sound;
+  damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x20);
+  corvane_test::WriteText(stored, damaged);
+  const std::string refused = "load failed for 'game/util': damaged (digest mismatch)";
+  EXPECT_NE(RunMain(loader).find(refused), std::string::npos);
+
+  // The list rewritten after the damage (same entries): the damaged file is now older than the list, and
+  // is still refused, on the read that finds the list changed and on the ones after.
+  const fs::path list = local.Dir() / script_digests::ListFileName();
+  const std::string entries = corvane_test::ReadText(list);
+  corvane_test::WriteText(list, entries + "\n");
+  for (int read = 0; read < 2; ++read) EXPECT_NE(RunMain(loader).find(refused), std::string::npos) << read;
+  const auto errors = local.Log().Lines("ERROR");
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), refused), 3);
+
+  // Mended: loads again.
+  corvane_test::WriteText(stored, sound);
+  EXPECT_EQ(RunMain(loader), "result 1063");
+
+  // An update whose list comes with the old list's time stamp and length (the same names, digests of the
+  // same length), as an unpacker that keeps time stamps leaves it: still the list that judges.
+  local.Pack({{"game/util.lua", "return { twice = function(x) return x * 3 end }"}});
+  EXPECT_EQ(RunMain(loader), "result 1063");
+  const auto stamp = fs::last_write_time(list);
+  const auto length = fs::file_size(list);
+  local.Pack({{"game/util.lua", "return { twice = function(x) return x * 4 end }"}});
+  fs::last_write_time(list, stamp);
+  ASSERT_EQ(fs::file_size(list), length);
+  EXPECT_EQ(RunMain(loader), "result 1084");
+}
+
 TEST_F(LoaderTest, ScriptsPackedWithAnotherKeyAreSaidOnceToLookThatWay) {
   testing::LoaderFixture local;
   local.Pack({{"Main.lua", "return require 'game.util'"}, {"game/util.lua", kUtil}});
