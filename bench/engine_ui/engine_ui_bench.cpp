@@ -3,13 +3,10 @@
 // and a fling on a scroll container over 10,000 children against one over 10.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <memory>
-#include <new>
-#include <string>
+#include <vector>
 
 #include "bench/support/counting_allocator.h"
+#include "bench/support/ui_fixture.h"
 #include "engine/core/engine.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/layout/canvas.h"
@@ -20,28 +17,11 @@
 
 namespace {
 using namespace engine;
-
-EngineConfig Config() {
-  EngineConfig c;
-  c.paths = {};
-  c.persistentSettings = false;
-  c.screenWidth = 720;
-  c.screenHeight = 1280;
-  return c;
-}
-
-LayoutRect* Child(LayoutRect& parent, const std::string& name, Vector2 size) {
-  SceneObject* o = SceneObject::Create(name, &parent.GetTransform());
-  auto* r = o->AddComponent<LayoutRect>();
-  r->SetAnchors({0, 1}, {0, 1});
-  r->SetPivot({0, 1});
-  r->SetSizeBeyondAnchors(size);
-  return r;
-}
+using corvane_bench::Child;
 
 // 5,000 rectangles in rows of 50 under columns, all laid out once; then frames in which nothing changes.
 void BM_IdleCanvasFrame(benchmark::State& state) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   const int count = static_cast<int>(state.range(0));
   if (count > 0) {
     SceneObject* root = SceneObject::Create("Canvas");
@@ -70,7 +50,7 @@ BENCHMARK(BM_IdleCanvasFrame)->Args({0, 0})->Args({5000, 0})->Args({0, 1})->Args
 
 // 10,000 local moves running at once; each iteration is one tween pass.
 void BM_RunningTweens(benchmark::State& state) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   Tweens& tweens = Tweens::Of(engine);
   const int count = static_cast<int>(state.range(0));
   std::vector<SceneObject*> objects;
@@ -86,7 +66,7 @@ BENCHMARK(BM_RunningTweens)->Arg(10000);
 
 // Starting tweens once the pool has room for them all: the heap allocations each start makes.
 void BM_StartTweenWarmPool(benchmark::State& state) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   Tweens& tweens = Tweens::Of(engine);
   SceneObject* o = SceneObject::Create("Mover");
   LayoutRect* rect = o->AddComponent<LayoutRect>();
@@ -114,7 +94,7 @@ BENCHMARK(BM_StartTweenWarmPool);
 
 // A fling: a vertical scroller whose content holds N children, gliding on inertia every frame.
 void BM_FlingFrame(benchmark::State& state) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   SceneObject* root = SceneObject::Create("Canvas");
   auto* canvas = root->AddComponent<Canvas>();
   LayoutRect* view = Child(canvas->Rect(), "View", {400, 400});

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/ui_fixture.h"
 #include "engine/core/engine.h"
 #include "engine/render/rasterizer.h"
 #include "engine/render/render_context.h"
@@ -21,17 +22,8 @@
 namespace {
 
 using namespace engine;
-
-constexpr int kWidth = 720, kHeight = 1280;
-
-EngineConfig Config() {
-  EngineConfig c;
-  c.paths = {};
-  c.persistentSettings = false;
-  c.screenWidth = kWidth;
-  c.screenHeight = kHeight;
-  return c;
-}
+using corvane_bench::kPortraitHeight;
+using corvane_bench::kPortraitWidth;
 
 LayoutRect* Box(Transform& parent, const std::string& name, float x, float y, float w, float h) {
   SceneObject* o = SceneObject::Create(name, &parent);
@@ -62,8 +54,8 @@ struct Ui {
     LayoutRect* scroll = Box(top, "Scroll", 40, 200, 640, 800);
     scroll->Owner().AddComponent<ClipRect>();
     for (int i = 0; i < 200; ++i) {
-      const float x = static_cast<float>((i * 97) % (kWidth - 120));
-      const float y = static_cast<float>((i * 193) % (kHeight - 120));
+      const float x = static_cast<float>((i * 97) % (kPortraitWidth - 120));
+      const float y = static_cast<float>((i * 193) % (kPortraitHeight - 120));
       const float size = 48.0f + static_cast<float>(i % 5) * 16.0f;
       // Under the clip, positions are its own: the same spread shifted by its corner.
       LayoutRect* r = i % 2 == 0 ? Box(scroll->GetTransform(), "Image", x - 40, y - 200, size, size)
@@ -88,14 +80,14 @@ struct Ui {
 };
 
 void BM_EmptyFrame(benchmark::State& state) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   engine.GetLoop().Step(0.0625f);
   for (auto _ : state) engine.GetLoop().Step(0.0625f);
 }
 BENCHMARK(BM_EmptyFrame);
 
 void BM_IdleUiFrame(benchmark::State& state) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   Ui ui(engine);
   engine.GetLoop().Step(0.0625f);
   const auto rebuilds = ui.first->RebuildCount();
@@ -105,7 +97,7 @@ void BM_IdleUiFrame(benchmark::State& state) {
 BENCHMARK(BM_IdleUiFrame);
 
 void BM_IdleFrameSameRectanglesWithoutGraphics(benchmark::State& state) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   Ui ui(engine, false);
   engine.GetLoop().Step(0.0625f);
   for (auto _ : state) engine.GetLoop().Step(0.0625f);
@@ -113,7 +105,7 @@ void BM_IdleFrameSameRectanglesWithoutGraphics(benchmark::State& state) {
 BENCHMARK(BM_IdleFrameSameRectanglesWithoutGraphics);
 
 void BM_OneImageChangesPerFrame(benchmark::State& state) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   Ui ui(engine);
   engine.GetLoop().Step(0.0625f);
   float alpha = 0;
@@ -126,8 +118,8 @@ void BM_OneImageChangesPerFrame(benchmark::State& state) {
 BENCHMARK(BM_OneImageChangesPerFrame);
 
 void BM_PlainFillOfTheScreen(benchmark::State& state) {
-  Engine engine(Config());
-  auto target = Texture::Create(kWidth, kHeight);
+  Engine engine(corvane_bench::PortraitConfig());
+  auto target = Texture::Create(kPortraitWidth, kPortraitHeight);
   Rasterizer r(*target);
   for (auto _ : state) {
     r.Clear(Color::White());
@@ -137,7 +129,7 @@ void BM_PlainFillOfTheScreen(benchmark::State& state) {
 BENCHMARK(BM_PlainFillOfTheScreen)->Unit(benchmark::kMillisecond);
 
 void BM_FullUiFrameThroughTheCanvasWalk(benchmark::State& state) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   Ui ui(engine);
   engine.GetLoop().Step(0.0625f);
   RenderScreen(engine);

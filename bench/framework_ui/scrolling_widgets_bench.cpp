@@ -4,14 +4,10 @@
 // at the front against at the back (allocations per started move once the tween pool is warm).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <memory>
-#include <new>
-#include <string>
 #include <vector>
 
 #include "bench/support/counting_allocator.h"
+#include "bench/support/ui_fixture.h"
 #include "bridge/binder.h"
 #include "bridge/engine_bindings.h"
 #include "bridge/lua_state.h"
@@ -33,26 +29,9 @@ using CorvaneFramework::ListView;
 using CorvaneFramework::RecyclingTable;
 using CorvaneFramework::TableView;
 
+using corvane_bench::Child;
+
 constexpr float kDt = 1.0f / 64;  // about 1/60 s, exact in binary
-
-EngineConfig Config() {
-  EngineConfig c;
-  c.paths = {};
-  c.persistentSettings = false;
-  c.screenWidth = 720;
-  c.screenHeight = 1280;
-  return c;
-}
-
-LayoutRect* Child(LayoutRect& parent, const std::string& name, Vector2 size, Vector2 anchor = {0, 1},
-                  Vector2 pivot = {0, 1}) {
-  SceneObject* o = SceneObject::Create(name, &parent.GetTransform());
-  auto* r = o->AddComponent<LayoutRect>();
-  r->SetAnchors(anchor, anchor);
-  r->SetPivot(pivot);
-  r->SetSizeBeyondAnchors(size);
-  return r;
-}
 
 // A 300x500 view with "Viewport/Content" and a scroller, a 100x100 inactive template.
 struct View {
@@ -90,7 +69,7 @@ bridge::LuaFunction Filler(bridge::LuaState& lua) {
 // One frame per iteration: the content glides 40 units down the list, wrapping to the start after 9,000,
 // so every kind covers the same distance. Range 0 is the item count (0: five static children, no table).
 void BM_TableFling(benchmark::State& state) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   bridge::LuaState lua;
   View v(engine);
   const int count = static_cast<int>(state.range(0));
@@ -138,7 +117,7 @@ BENCHMARK(BM_TableFling)
 
 // RemoveItem at the front (every later item starts a move) or at the back, refilled to 1,000 items.
 void BM_ListRemove(benchmark::State& state) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   View v(engine);
   v.scroller->SetMovement(Scroller::Movement::kClamped);
   auto* list = v.view->Owner().AddComponent<ListView>();

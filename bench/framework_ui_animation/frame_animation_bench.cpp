@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/ui_fixture.h"
 #include "engine/core/engine.h"
 #include "engine/core/loop.h"
 #include "engine/core/scene_object.h"
@@ -18,15 +19,6 @@ namespace {
 
 using namespace engine;
 
-EngineConfig Config() {
-  EngineConfig c;
-  c.paths = {};
-  c.persistentSettings = false;
-  c.screenWidth = 720;
-  c.screenHeight = 1280;
-  return c;
-}
-
 class Idle : public Component {
  protected:
   void OnUpdate() override {}
@@ -34,7 +26,7 @@ class Idle : public Component {
 };
 
 void Frames(benchmark::State& state, bool animated) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   SceneObject* root = SceneObject::Create("Canvas");
   root->AddComponent<Canvas>();
   auto texture = Texture::Create(64, 8);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/support/ui_fixture.h"
 #include "engine/core/engine.h"
 #include "engine/core/loop.h"
 #include "engine/core/scene_object.h"
@@ -19,15 +20,6 @@
 namespace {
 
 using namespace engine;
-
-EngineConfig Config() {
-  EngineConfig c;
-  c.paths = {};
-  c.persistentSettings = false;
-  c.screenWidth = 720;
-  c.screenHeight = 1280;
-  return c;
-}
 
 SceneObject& Panel(const std::string& name) {
   SceneObject* root = SceneObject::Create("Canvas");
@@ -48,7 +40,7 @@ std::string ChatLine(bool tags) {
 }
 
 void UpdateLink(benchmark::State& state, bool tags) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   auto* text = Panel("Chat").AddComponent<CorvaneFramework::LinkImageText>();
   const std::string line = ChatLine(tags) + "<a href=shop>shop</a>";
   engine.GetLoop().Step(0.0625f);
@@ -69,7 +61,7 @@ std::string Paragraph() {
 }
 
 void BM_RichTextAppendParagraph(benchmark::State& state) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   const std::string paragraph = Paragraph();
   for (auto _ : state) {
     state.PauseTiming();
@@ -85,7 +77,7 @@ void BM_RichTextAppendParagraph(benchmark::State& state) {
 BENCHMARK(BM_RichTextAppendParagraph)->Unit(benchmark::kMillisecond);
 
 void BM_MeasureParagraphOnce(benchmark::State& state) {
-  Engine engine(Config());
+  Engine engine(corvane_bench::PortraitConfig());
   auto* text = Panel("Probe").AddComponent<Text>();
   const std::string paragraph = Paragraph();
   for (auto _ : state) benchmark::DoNotOptimize(text->Measure(paragraph).width);
