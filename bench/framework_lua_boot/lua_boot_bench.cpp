@@ -13,18 +13,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <lua.hpp>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/quiet_log.h"
+#include "bench/support/round_timing.h"
 #include "bridge/lua_state.h"
 #include "bridge/script_loader.h"
 #include "framework/core/app_const.h"
@@ -39,12 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 using CorvaneFramework::CodecUtil;
 using CorvaneFramework::FileUtils;
-using Clock = std::chrono::steady_clock;
-
-class NullAppender : public CorvaneFramework::ILogAppender {
- public:
-  void Log(CorvaneFramework::LogData) override {}
-};
+using corvane_bench::Median;
+using corvane_bench::Seconds;
 
 std::string ModuleName(int i) {
   char name[32];
@@ -100,21 +96,6 @@ class MemoryLoader : public bridge::ScriptLoader {
   std::map<std::string, std::vector<std::uint8_t>> chunks_;
 };
 
-double Seconds(Clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double Time(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return Seconds(Clock::now() - start);
-}
-
 void CheckLoaded(bridge::LuaState& state, int modules) {
   if (static_cast<int>(state.GetGlobal("loaded").Number()) != modules) {
     std::fprintf(stderr, "boot did not load every module\n");
@@ -134,7 +115,7 @@ int main(int argc, char** argv) {
     if (flag == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
     if (flag == "--only") only = argv[i + 1];
   }
-  CorvaneFramework::Log::Instance().SetLogAppender(std::make_shared<NullAppender>());
+  corvane_bench::DropLogRecords();
 
   const fs::path root = fs::temp_directory_path() / ("corvane-lua-boot-" + std::to_string(::getpid()));
   const fs::path src = root / "src";
@@ -182,7 +163,7 @@ int main(int argc, char** argv) {
     if (runs("packed")) {
       FileUtils::ResetState();
       bridge::LuaState state;  // built when the Lua host is created, before its start
-      packedBoot.push_back(Time([&] {
+      packedBoot.push_back(Seconds([&] {
         CorvaneFramework::CorvaneLuaFileUtils loader;
         FileUtils::AddLuaSearchPath(data.string(), false);
         state.SetLoader(&loader);
@@ -195,13 +176,13 @@ int main(int argc, char** argv) {
       MemoryLoader loader(chunks);
       bridge::LuaState state;
       state.SetLoader(&loader);
-      memoryBoot.push_back(Time([&] { state.DoFile("Main.lua"); }));
+      memoryBoot.push_back(Seconds([&] { state.DoFile("Main.lua"); }));
       CheckLoaded(state, modules);
     }
     if (runs("files")) {
       lua_State* L = luaL_newstate();
       luaL_openlibs(L);
-      plainFileBoot.push_back(Time([&] {
+      plainFileBoot.push_back(Seconds([&] {
         for (const std::string& path : plainPaths) {
           if (luaL_loadfilex(L, path.c_str(), "b") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
             std::fprintf(stderr, "plain file failed: %s\n", lua_tostring(L, -1));
@@ -220,7 +201,7 @@ int main(int argc, char** argv) {
       lua_setfield(L, -2, "path");
       lua_pop(L, 1);
       const std::string main = MainSource(modules);
-      plainRequireBoot.push_back(Time([&] {
+      plainRequireBoot.push_back(Seconds([&] {
         if (luaL_dostring(L, main.c_str()) != 0) {
           std::fprintf(stderr, "plain require failed: %s\n", lua_tostring(L, -1));
           std::exit(1);
@@ -238,7 +219,7 @@ int main(int argc, char** argv) {
       FileUtils::ResetState();
       CorvaneFramework::CorvaneLuaFileUtils loader;
       FileUtils::AddLuaSearchPath(data.string(), false);
-      loaderAlone.push_back(Time([&] {
+      loaderAlone.push_back(Seconds([&] {
         for (const std::string& name : names) {
           if (!loader.ReadFile(name)) std::exit(1);
         }
@@ -252,21 +233,21 @@ int main(int argc, char** argv) {
     FileUtils::AddLuaSearchPath(data.string(), false);
     std::vector<std::string> paths;
     paths.reserve(names.size());
-    lookup.push_back(Time([&] {
+    lookup.push_back(Seconds([&] {
       for (const std::string& name : names) paths.push_back(*FileUtils::GetLuaFilePath(name, false));
     }));
     std::vector<std::vector<std::uint8_t>> read;
     read.reserve(names.size());
-    reading.push_back(Time([&] {
+    reading.push_back(Seconds([&] {
       for (const std::string& path : paths) read.push_back(FileUtils::getFileContent(path));
     }));
-    digest.push_back(Time([&] {
+    digest.push_back(Seconds([&] {
       for (const auto& bytes : read) CorvaneFramework::script_digests::Sha256Hex(bytes);
     }));
     // As the loader decrypts: one cipher set up for the key, each script in the buffer it was read into.
     CorvaneFramework::AesDecryptor decryptor(CodecUtil::getBaseKey(CorvaneFramework::AppConst::LuaAesBaseNum),
                                              false);
-    decrypt.push_back(Time([&] {
+    decrypt.push_back(Seconds([&] {
       for (auto& bytes : read) decryptor.DecryptInPlace(bytes);
     }));
   }

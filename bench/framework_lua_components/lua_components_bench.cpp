@@ -13,16 +13,16 @@
 //
 //   bench_framework_lua_components [--behaviours N] [--rounds R] [--jit on|off]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <lua.hpp>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/quiet_log.h"
+#include "bench/support/round_timing.h"
 #include "bridge/lua_function.h"
 #include "bridge/lua_state.h"
 #include "bridge/lua_table.h"
@@ -31,37 +31,20 @@
 #include "framework/core/corvane_app_facade.h"
 #include "framework/core/manager_name.h"
 #include "framework/core/update_manager.h"
-#include "framework/log/log.h"
 #include "framework/lua/lua_behaviour.h"
 #include "framework/lua/lua_helper.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace CorvaneFramework;
-using Clock = std::chrono::steady_clock;
-
-class NullAppender : public ILogAppender {
- public:
-  void Log(LogData) override {}
-};
+using corvane_bench::Median;
+using corvane_bench::Seconds;
 
 // The dispatcher with its per-frame walk reachable, so the walk is timed without the rest of the frame.
 class TimedUpdates : public UpdateManager {
  public:
   void Walk() { OnUpdate(); }
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F>
-double Seconds(F&& f) {
-  const auto start = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -77,7 +60,7 @@ int main(int argc, char** argv) {
 
   const fs::path dir = fs::temp_directory_path() / "corvane-bench-lua-components";
   fs::create_directories(dir);
-  Log::Instance().SetLogAppender(std::make_shared<NullAppender>());
+  corvane_bench::DropLogRecords();
   engine::EngineConfig config;
   config.paths.dataPath = config.paths.packagedPath = config.paths.persistentPath = dir;
   config.persistentSettings = false;

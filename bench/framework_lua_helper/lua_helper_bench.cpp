@@ -9,16 +9,16 @@
 //
 //   bench_framework_lua_helper [--calls N] [--objects N] [--rounds R]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/quiet_log.h"
+#include "bench/support/round_timing.h"
 #include "bridge/binder.h"
 #include "bridge/engine_bindings.h"
 #include "bridge/lua_function.h"
@@ -26,31 +26,14 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
-#include "framework/log/log.h"
 #include "framework/lua/lua_helper.h"
 #include "framework/lua/lua_helper_bindings.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace CorvaneFramework;
-using Clock = std::chrono::steady_clock;
-
-class NullAppender : public ILogAppender {
- public:
-  void Log(LogData) override {}
-};
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F>
-double Seconds(F&& f) {
-  const auto start = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using corvane_bench::Median;
+using corvane_bench::Seconds;
 
 const engine::SceneObject* Walk(const engine::SceneObject& go, const std::string& name) {
   if (go.Name() == name) return &go;
@@ -76,7 +59,7 @@ int main(int argc, char** argv) {
   }
   const fs::path dir = fs::temp_directory_path() / "corvane-bench-lua-helper";
   fs::create_directories(dir);
-  Log::Instance().SetLogAppender(std::make_shared<NullAppender>());
+  corvane_bench::DropLogRecords();
   engine::EngineConfig config;
   config.paths.dataPath = config.paths.packagedPath = config.paths.persistentPath = dir;
   config.persistentSettings = false;
