@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/support/quiet_log.h"
 #include "framework/io/file_utils.h"
 #include "framework/log/log.h"
 
@@ -15,16 +16,11 @@ namespace {
 using CorvaneFramework::FileUtils;
 namespace fs = std::filesystem;
 
-// Records go nowhere, so the miss figure is the lookup and the record, not file output.
-class NullAppender : public CorvaneFramework::ILogAppender {
- public:
-  void Log(CorvaneFramework::LogData) override {}
-};
-
 struct Dirs {
   fs::path root = fs::temp_directory_path() / ("corvane_files_bench_" + std::to_string(::getpid()));
   Dirs() {
-    CorvaneFramework::Log::Instance().SetLogAppender(std::make_shared<NullAppender>());
+    // Records go nowhere, so the miss figure is the lookup and the record, not file output.
+    corvane_bench::DropLogRecords();
     fs::create_directories(root / "update");
     fs::create_directories(root / "packaged");
     std::ofstream(root / "packaged" / FileUtils::Md5Path("ui/main")) << "x";

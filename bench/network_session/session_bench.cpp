@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/support/counting_allocator.h"
+#include "bench/support/quiet_log.h"
 #include "bridge/binder.h"
 #include "bridge/lua_state.h"
 #include "engine/core/engine.h"
@@ -48,17 +49,12 @@ namespace gs = corvane::game_server;
 using Bytes = std::vector<uint8_t>;
 using asio::ip::tcp;
 
-class Quiet : public ILogAppender {
- public:
-  void Log(LogData) override {}
-};
-
 const std::string kContent(200, 'c');
 
 // One engine with the managers a client works with, for the whole program.
 struct World {
   World() {
-    Log::Instance().SetLogAppender(std::make_shared<Quiet>());
+    corvane_bench::DropLogRecords();
     Log::Instance().SetLogLevel(Log::FATAL);
     engine::EngineConfig config;
     config.persistentSettings = false;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/quiet_log.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "framework/core/corvane_app_facade.h"
@@ -24,11 +25,6 @@
 
 namespace {
 using namespace CorvaneFramework;
-
-class Quiet : public ILogAppender {
- public:
-  void Log(LogData) override {}
-};
 
 struct Seen {
   std::shared_ptr<SocketClient> client;
@@ -45,7 +41,7 @@ int main(int argc, char** argv) {
   const int clients = argc > 1 ? std::atoi(argv[1]) : 100;
   const int trips = argc > 2 ? std::atoi(argv[2]) : 10000;
   const int window = argc > 3 ? std::atoi(argv[3]) : 20;
-  Log::Instance().SetLogAppender(std::make_shared<Quiet>());
+  corvane_bench::DropLogRecords();
   Log::Instance().SetLogLevel(Log::FATAL);
 
   engine::EngineConfig config;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/support/counting_allocator.h"
+#include "bench/support/quiet_log.h"
 #include "framework/log/log.h"
 #include "framework/network/socket/byte_buf.h"
 #include "framework/network/socket/byte_buf_pool.h"
@@ -187,15 +188,10 @@ class Reporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times;
 };
 
-class DiscardAppender : public ILogAppender {
- public:
-  void Log(LogData) override {}
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  Log::Instance().SetLogAppender(std::make_shared<DiscardAppender>());
+  corvane_bench::DropLogRecords();
   benchmark::Initialize(&argc, argv);
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
