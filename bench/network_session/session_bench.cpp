@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <random>
 #include <string>
 #include <thread>
@@ -74,15 +73,36 @@ World& TheWorld() {
   return world;
 }
 
-// A raw server: accepts one connection and writes `stream` in pieces of the given sizes (0 = all).
-class RawSender {
+// A raw server on loopback: accepts one connection and serves it on a thread of its own; Join waits for the
+// end.
+class RawServer {
  public:
-  RawSender() : acceptor_(context_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)) {}
+  RawServer() : acceptor_(context_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)) {}
   uint16_t Port() const { return acceptor_.local_endpoint().port(); }
-  // Accepts and sends on a thread of its own; Join waits for the end.
-  void Serve(const Bytes& stream, std::vector<std::size_t> pieces) {
-    thread_ = std::thread([this, &stream, pieces = std::move(pieces)] {
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ protected:
+  template <class Serve>
+  void Start(Serve serve) {
+    thread_ = std::thread([this, serve = std::move(serve)] {
       tcp::socket socket = acceptor_.accept();
+      serve(socket);
+    });
+  }
+
+ private:
+  asio::io_context context_;
+  tcp::acceptor acceptor_;
+  std::thread thread_;
+};
+
+// Writes `stream` in pieces of the given sizes (0 = all).
+class RawSender : public RawServer {
+ public:
+  void Serve(const Bytes& stream, std::vector<std::size_t> pieces) {
+    Start([&stream, pieces = std::move(pieces)](tcp::socket& socket) {
       socket.set_option(tcp::no_delay(true));
       const int fd = socket.native_handle();
       std::size_t at = 0, i = 0;
@@ -98,14 +118,6 @@ class RawSender {
       (void)::recv(fd, &byte, 1, 0);
     });
   }
-  void Join() {
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  asio::io_context context_;
-  tcp::acceptor acceptor_;
-  std::thread thread_;
 };
 
 // The client socket options the connection sets (4 KiB buffers each way, no delay), so that both sides of
@@ -244,14 +256,11 @@ void BM_RawReceive(benchmark::State& state) {
 }
 BENCHMARK(BM_RawReceive)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A raw server that reads and discards until it has `bytes`.
-class RawSink {
+// Reads and discards until it has `bytes`.
+class RawSink : public RawServer {
  public:
-  RawSink() : acceptor_(context_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)) {}
-  uint16_t Port() const { return acceptor_.local_endpoint().port(); }
   void Expect(std::size_t bytes) {
-    thread_ = std::thread([this, bytes] {
-      tcp::socket socket = acceptor_.accept();
+    Start([bytes](tcp::socket& socket) {
       std::vector<uint8_t> buffer(1 << 16);
       std::size_t got = 0;
       while (got < bytes) {
@@ -261,14 +270,6 @@ class RawSink {
       }
     });
   }
-  void Join() {
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  asio::io_context context_;
-  tcp::acceptor acceptor_;
-  std::thread thread_;
 };
 
 constexpr int kSends = 20000;
