@@ -1,6 +1,5 @@
 // bench_network_web [--quick]: each case runs three times for us and three times for the baseline tool on
 // the same files, fresh folders every time; the best of each is printed with the ratio and the target.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "bench/support/round_timing.h"
 #include "framework/io/zip_file.h"
 #include "framework/io/zip_util.h"
 #include "framework/network/web/direct_tls_exchange.h"
@@ -22,13 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace CorvaneFramework;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& run) {
-  const auto start = Clock::now();
-  run();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using corvane_bench::Seconds;
 
 double Best(int times, const std::function<void()>& prepare, const std::function<void()>& run) {
   double best = 1e9;

@@ -1,6 +1,6 @@
-// Timing for the benchmark programs that print their own figures: each way of doing the work is timed
-// once per round, alternating with the others, and the median of its rounds is the figure, so a slow
-// moment of the machine shifts one round of every way rather than all rounds of one.
+// Timing for the benchmark programs that print their own figures. Most time each way of doing the work
+// once per round, alternating with the others, and take the median of its rounds, so a slow moment of the
+// machine shifts one round of every way rather than all rounds of one.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 namespace corvane_bench {
 
+// The wall time of one run of `work`.
 template <class F>
 double Seconds(F&& work) {
   const auto start = std::chrono::steady_clock::now();
