@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/render/image_codec.h"
-#include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/player_run.h"
 
 namespace {
 
