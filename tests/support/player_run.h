@@ -41,4 +41,21 @@ class PlayerRunTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
+// The start of a game script that lays out UI on the boot's canvas: `V` is Engine.Vector2, `canvas` the
+// canvas, and Box(name, parent, low, high, pivot, size) a LayoutRect under `parent` at its anchored origin.
+inline constexpr const char* kLayoutScript = R"(
+local V = Engine.Vector2
+local canvas = Engine.SceneObject.FindWithTag('UICanvas'):GetComponent(Engine.UI.Canvas)
+local function Box(name, parent, low, high, pivot, size)
+  local o = Engine.SceneObject(name)
+  o.transform:SetParent(parent.transform, false)
+  local r = o:AddComponent(Engine.UI.LayoutRect)
+  r:SetAnchors(low, high)
+  r.pivot = pivot
+  r.sizeBeyondAnchors = size
+  r.anchoredPosition = V(0, 0)
+  return r
+end
+)";
+
 }  // namespace corvane_test
