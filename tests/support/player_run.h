@@ -1,6 +1,6 @@
 // The real tools end to end: a packed game in a temporary folder, played by corvane-player.
-// Header-only: the test program that includes it defines CORVANE_PACK and CORVANE_PLAYER as the paths of
-// the two binaries and depends on both targets.
+// Header-only: the test program that includes it is declared with corvane_test_plays (tests/CMakeLists.txt),
+// which gives it the two binaries' paths as CORVANE_PACK and CORVANE_PLAYER.
 #pragma once
 
 #include <gtest/gtest.h>
