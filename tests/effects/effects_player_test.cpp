@@ -6,8 +6,8 @@
 
 #include "engine/render/image_codec.h"
 #include "engine/render/texture.h"
-#include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/player_run.h"
 
 namespace {
 

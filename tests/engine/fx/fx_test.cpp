@@ -1,14 +1,10 @@
 // Particle systems and animation players: playing, stopping, speeds, and what clones carry.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
-
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/fx/animator.h"
 #include "engine/fx/particle_system.h"
-#include "tests/support/temp_dir.h"
+#include "tests/engine/fx/fx_fixture.h"
 
 namespace {
 
@@ -17,23 +13,7 @@ using engine::LegacyAnimation;
 using engine::ParticleSystem;
 using engine::SceneObject;
 
-class Fx : public testing::Test {
- protected:
-  Fx() {
-    engine::EngineConfig config;
-    config.paths = {dir_.path(), dir_.path(), dir_.path()};
-    config.persistentSettings = false;
-    engine_ = std::make_unique<engine::Engine>(config);
-  }
-  void Step(int frames) {
-    for (int i = 0; i < frames; ++i) engine_->GetLoop().Step(0.25f);
-  }
-  engine::Engine& Engine() { return *engine_; }
-
- private:
-  corvane_test::TempDir dir_{"corvane_fx_test"};
-  std::unique_ptr<engine::Engine> engine_;
-};
+class Fx : public engine_fx_test::FxEngineTest {};
 
 TEST_F(Fx, AParticleSystemPlaysFromItsFirstFrameUnlessToldOtherwise) {
   auto* obj = SceneObject::Create("Sparks");

@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <tuple>
 #include <vector>
 
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/fx/particle_system.h"
-#include "tests/support/temp_dir.h"
+#include "tests/engine/fx/fx_fixture.h"
 
 namespace {
 
@@ -20,17 +17,8 @@ using engine::Particle;
 using engine::ParticleSystem;
 using engine::SceneObject;
 
-class ParticleEmission : public testing::Test {
+class ParticleEmission : public engine_fx_test::FxEngineTest {
  protected:
-  ParticleEmission() {
-    engine::EngineConfig config;
-    config.paths = {dir_.path(), dir_.path(), dir_.path()};
-    config.persistentSettings = false;
-    engine_ = std::make_unique<engine::Engine>(config);
-  }
-  void Step(int frames) {
-    for (int i = 0; i < frames; ++i) engine_->GetLoop().Step(0.25f);
-  }
   static ParticleSystem* Make(const char* name) {
     auto* ps = SceneObject::Create(name)->AddComponent<ParticleSystem>();
     ps->SetPlayOnStart(false);
@@ -43,10 +31,6 @@ class ParticleEmission : public testing::Test {
     });
     return v;
   }
-
- private:
-  corvane_test::TempDir dir_{"corvane_particle_emission_test"};
-  std::unique_ptr<engine::Engine> engine_;
 };
 
 TEST_F(ParticleEmission, ABurstGivesItsCountAtItsTimeAndTheLifetimeEndsThem) {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/player_run.h"
 #include "tests/support/screenshot.h"
 
 namespace {

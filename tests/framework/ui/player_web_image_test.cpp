@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/render/image_codec.h"
-#include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/player_run.h"
 #include "tools/http_server/file_server.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/player_run.h"
 
 namespace {
 

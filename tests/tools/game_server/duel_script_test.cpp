@@ -2,15 +2,12 @@
 // answers and pushes read in its callback, JSON through the scripts' json module, in the real player.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "tests/support/files.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/player_run.h"
 #include "tools/game_server/game_server.h"
 
 namespace {
-namespace fs = std::filesystem;
 namespace gs = corvane::game_server;
 
 const char* const kScript = R"(
@@ -58,23 +55,18 @@ end)
 client:Connect("127.0.0.1", PORT)
 )";
 
-TEST(DuelScriptTest, ASocketClientScriptPlaysARound) {
-  corvane_test::TempDir temp("duel-script");
-  const fs::path dir = temp.path();
-  for (const char* d : {"src", "data", "persistent"}) fs::create_directories(dir / d);
+class DuelScriptTest : public corvane_test::PlayerRunTest {};
+
+TEST_F(DuelScriptTest, ASocketClientScriptPlaysARound) {
   gs::Server server;
   server.SetGame(gs::duel::Settings{7});
   std::string script = kScript;
   script.replace(script.find("PORT"), 4, std::to_string(server.Port()));
-  corvane_test::WriteText(dir / "src" / "Main.lua", script);
-  ASSERT_EQ(corvane_test::Shell(std::string(CORVANE_PACK) + " scripts " + (dir / "src").string() + " " +
-                                (dir / "data").string() + " >/dev/null 2>&1"),
-            0);
-  const int code = corvane_test::Shell(std::string(CORVANE_PLAYER) + " --data " + (dir / "data").string() +
-                                       " --persistent " + (dir / "persistent").string() +
-                                       " --fps 200 --seconds 20 >/dev/null 2>" + (dir / "player.err").string());
-  const std::string log = corvane_test::ReadText(dir / "persistent" / "Log" / "game.log");
-  EXPECT_EQ(code, 0) << corvane_test::ReadText(dir / "player.err") << log;
+  Write("Main.lua", script);
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  const int code = Play("--fps 200 --seconds 20");
+  const std::string log = GameLog();
+  EXPECT_EQ(code, 0) << PlayerErr() << log;
   // Seed 7 deals S4 to the player and S11 to the opponent first in room 1.
   EXPECT_NE(log.find("duel script: round 1 S4 against S11, them, score 0:1"), std::string::npos) << log;
 }

@@ -2,18 +2,11 @@
 // Lua message, and the frame loop goes on (the entries after it only miss the failing frame).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "tests/support/files.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/player_run.h"
 
 namespace {
-namespace fs = std::filesystem;
-
-using corvane_test::ReadText;
-using corvane_test::Shell;
 
 constexpr const char* kMain = R"lua(
 local frames, ticks = 0, 0
@@ -29,21 +22,13 @@ CorvaneFramework.LuaHelper.AddLuaBehaviour(go, "counter", {"Update"}, {function(
 end})
 )lua";
 
-TEST(LuaComponentsPlayerTest, AFailingUpdateIsInGameLogAndTheLoopGoesOn) {
-  const corvane_test::TempDir temp("corvane-luacomp-player");
-  const fs::path& dir = temp.path();
-  fs::create_directories(dir / "src");
-  fs::create_directories(dir / "data");
-  fs::create_directories(dir / "persistent");
-  std::ofstream(dir / "src" / "Main.lua", std::ios::binary) << kMain;
+class LuaComponentsPlayerTest : public corvane_test::PlayerRunTest {};
 
-  ASSERT_EQ(Shell(std::string(CORVANE_PACK) + " scripts " + (dir / "src").string() + " " +
-                  (dir / "data").string() + " >/dev/null 2>&1"),
-            0);
-  const int code =
-      Shell(std::string(CORVANE_PLAYER) + " --data " + (dir / "data").string() + " --persistent " +
-            (dir / "persistent").string() + " --fixed-dt 0.016 --frames 600 >/dev/null 2>&1");
-  const std::string log = ReadText(dir / "persistent" / "Log" / "game.log");
+TEST_F(LuaComponentsPlayerTest, AFailingUpdateIsInGameLogAndTheLoopGoesOn) {
+  Write("Main.lua", kMain);
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  const int code = Play("--fixed-dt 0.016 --frames 600");
+  const std::string log = GameLog();
   EXPECT_EQ(code, 7) << log;
   const std::size_t at = log.find("#ERROR#uncatch error, msg:");
   ASSERT_NE(at, std::string::npos) << log;

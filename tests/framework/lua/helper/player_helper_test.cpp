@@ -3,18 +3,11 @@
 // game.log in order.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "tests/support/files.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/player_run.h"
 
 namespace {
-namespace fs = std::filesystem;
-
-using corvane_test::ReadText;
-using corvane_test::Shell;
 
 constexpr const char* kMain = R"lua(
 local H = CorvaneFramework.LuaHelper
@@ -36,21 +29,13 @@ H.NumJumpTextSwoop(function(v) seen[#seen + 1] = v end, 0, 100, 1, function()
 end, "Linear")
 )lua";
 
-TEST(LuaHelperPlayerTest, ATweenCountsUpAndWarmUpIsLoggedInOrder) {
-  const corvane_test::TempDir temp("corvane-helper-player");
-  const fs::path& dir = temp.path();
-  fs::create_directories(dir / "src");
-  fs::create_directories(dir / "data");
-  fs::create_directories(dir / "persistent");
-  std::ofstream(dir / "src" / "Main.lua", std::ios::binary) << kMain;
+class LuaHelperPlayerTest : public corvane_test::PlayerRunTest {};
 
-  ASSERT_EQ(Shell(std::string(CORVANE_PACK) + " scripts " + (dir / "src").string() + " " +
-                  (dir / "data").string() + " >/dev/null 2>&1"),
-            0);
-  const int code =
-      Shell(std::string(CORVANE_PLAYER) + " --data " + (dir / "data").string() + " --persistent " +
-            (dir / "persistent").string() + " --fixed-dt 0.25 --frames 200 >/dev/null 2>&1");
-  const std::string log = ReadText(dir / "persistent" / "Log" / "game.log");
+TEST_F(LuaHelperPlayerTest, ATweenCountsUpAndWarmUpIsLoggedInOrder) {
+  Write("Main.lua", kMain);
+  ASSERT_EQ(Pack(dir_ / "src"), 0);
+  const int code = Play("--fixed-dt 0.25 --frames 200");
+  const std::string log = GameLog();
   EXPECT_EQ(code, 7) << log;
   const std::size_t ready = log.find("[svc]Battle准备预热,shader数量:3,变体数量:12");
   const std::size_t done = log.find("[svc]Battle预热成功");

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdint>
-#include <span>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
-#include "engine/render/image_codec.h"
-#include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/player_run.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
@@ -128,13 +128,12 @@ FrameEvents.Update:Add(function()
 end)
 )";
 
+// The pixel half way across and height / 2 rows down from the top; -1s when the run left no picture.
 std::array<int, 3> CentrePixel(const std::filesystem::path& file) {
-  const std::string bytes = corvane_test::ReadText(file);
-  if (bytes.empty()) return {-1, -1, -1};
-  const engine::DecodedImage image = engine::DecodeImage(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  const std::size_t at = (static_cast<std::size_t>(image.height / 2) * image.width + image.width / 2) * 4;
-  return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2]};
+  std::error_code unreadable;
+  if (std::filesystem::file_size(file, unreadable) == 0 || unreadable) return {-1, -1, -1};
+  const auto screen = corvane_test::Screenshot::Read(file);
+  return screen.Rgb(screen.Width() / 2, (screen.Height() - 1) / 2);
 }
 
 TEST_F(PlayerRunTest, ScreenshotsAnchoredOnAMarkerShowTheFramesCountedFromIt) {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/player_run.h"
 
 namespace {
 
@@ -12,19 +12,8 @@ using corvane_test::PlayerRunTest;
 
 // A 400x400 list in the middle of the 1280x720 screen (y 160..560) over content 1000 high; the script
 // reports its normalized position before and after the input file's swipe and quits with 3 when it moved.
+// It follows kLayoutScript.
 constexpr const char* kListGame = R"(
-local V = Engine.Vector2
-local canvas = Engine.SceneObject.FindWithTag('UICanvas'):GetComponent(Engine.UI.Canvas)
-local function Box(name, parent, low, high, pivot, size)
-  local o = Engine.SceneObject(name)
-  o.transform:SetParent(parent.transform, false)
-  local r = o:AddComponent(Engine.UI.LayoutRect)
-  r:SetAnchors(low, high)
-  r.pivot = pivot
-  r.sizeBeyondAnchors = size
-  r.anchoredPosition = V(0, 0)
-  return r
-end
 local view = Box('List', canvas.rect, V(0.5, 0.5), V(0.5, 0.5), V(0.5, 0.5), V(400, 400))
 view.pickable = true
 view.sceneObject:AddComponent(Engine.UI.ClipRect)
@@ -47,7 +36,7 @@ end)
 )";
 
 TEST_F(PlayerRunTest, AnInputFileSwipeScrollsAListTheScriptBuilt) {
-  Write("Main.lua", kListGame);
+  Write("Main.lua", std::string(corvane_test::kLayoutScript) + kListGame);
   ASSERT_EQ(Pack(dir_ / "src"), 0);
   corvane_test::WriteText(dir_ / "input.jsonl",
                           "{\"frame\": 40, \"swipe\": {\"from\": [640, 300], \"to\": [640, 500], \"frames\": 8}}\n");

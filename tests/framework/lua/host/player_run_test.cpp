@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/framework/lua/host/player_run_fixture.h"
-#include "tests/support/files.h"
-#include "tests/support/temp_dir.h"
 #include "framework/io/script_digests.h"
+#include "tests/support/files.h"
+#include "tests/support/player_run.h"
+#include "tests/support/temp_dir.h"
 #include "tools/pack/scripts/script_codec.h"
 
 namespace {

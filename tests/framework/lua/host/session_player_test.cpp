@@ -6,15 +6,13 @@
 #include <string>
 
 #include "tests/support/files.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/player_run.h"
 #include "tools/game_server/game_server.h"
 
 namespace {
-namespace fs = std::filesystem;
 namespace gs = corvane::game_server;
 
 using corvane_test::ReadText;
-using corvane_test::Shell;
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -23,25 +21,17 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
-class SessionPlayerTest : public ::testing::Test {
+class SessionPlayerTest : public corvane_test::PlayerRunTest {
  protected:
-  SessionPlayerTest() : dir_(temp_.path()) {
-    for (const char* d : {"src", "data", "persistent"}) fs::create_directories(dir_ / d);
-  }
-
   // Packs `main` as Main.lua and plays it; the script ends the run with Engine.Application.Quit.
   int Play(const std::string& main, const std::string& options) {
-    corvane_test::WriteText(dir_ / "src" / "Main.lua", main);
-    if (Shell(std::string(CORVANE_PACK) + " scripts " + (dir_ / "src").string() + " " + (dir_ / "data").string() +
-              " >/dev/null 2>" + (dir_ / "pack.err").string()) != 0) {
+    Write("Main.lua", main);
+    if (Pack(dir_ / "src") != 0) {
       ADD_FAILURE() << ReadText(dir_ / "pack.err");
       return -1;
     }
-    return Shell(std::string(CORVANE_PLAYER) + " --data " + (dir_ / "data").string() + " --persistent " +
-                 (dir_ / "persistent").string() + " " + options + " >/dev/null 2>" + (dir_ / "player.err").string());
+    return PlayerRunTest::Play(options);
   }
-  std::string GameLog() const { return ReadText(dir_ / "persistent" / "Log" / "game.log"); }
-  std::string Err() const { return ReadText(dir_ / "player.err"); }
 
   // The positions of `texts` in the log, which must all be there and in this order.
   void ExpectInOrder(const std::string& log, const std::vector<std::string>& texts) {
@@ -52,9 +42,6 @@ class SessionPlayerTest : public ::testing::Test {
       at = found + text.size();
     }
   }
-
-  corvane_test::TempDir temp_{"session-player"};
-  fs::path dir_;
 };
 
 // The scripts' side of one session, frame by frame: connect, log in, fifteen pushed messages while no
@@ -132,7 +119,7 @@ TEST_F(SessionPlayerTest, ADesktopSessionFromConnectToServerClose) {
   server.SetRule("bye", {gs::Rule::Kind::kClose, "", "", 0});
   const std::string script = Replace(kSessionScript, "PORT", std::to_string(server.Port()));
   // The peer's close is logged at error level, so --fail-on-error would count it.
-  EXPECT_EQ(Play(script, "--fps 200 --seconds 20"), 0) << Err() << GameLog();
+  EXPECT_EQ(Play(script, "--fps 200 --seconds 20"), 0) << PlayerErr() << GameLog();
 
   const std::string log = GameLog();
   ExpectInOrder(log, {"check network rtn:10001", "new tcp socket, networkName:unknow",
@@ -166,7 +153,7 @@ FrameEvents.Update:Add(function()
   end
 end)
 )";
-  EXPECT_EQ(Play(script, "--fixed-dt 0.016 --frames 400"), 0) << Err() << GameLog();
+  EXPECT_EQ(Play(script, "--fixed-dt 0.016 --frames 400"), 0) << PlayerErr() << GameLog();
   EXPECT_NE(GameLog().find("connect server error"), std::string::npos) << GameLog();
 }
 
@@ -226,7 +213,7 @@ end)
   EXPECT_EQ(Play(script, "--platform android --host-config " + (dir_ / "host.json").string() +
                              " --fixed-dt 0.016 --frames 200 --fail-on-error"),
             0)
-      << Err() << GameLog();
+      << PlayerErr() << GameLog();
   EXPECT_NE(GameLog().find("native message data {\"action\":\"onPause\"}"), std::string::npos) << GameLog();
 }
 

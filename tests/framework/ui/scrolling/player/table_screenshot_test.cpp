@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/player_run.h"
 #include "tests/support/screenshot.h"
 
 namespace {
@@ -15,20 +15,9 @@ namespace {
 using corvane_test::PlayerRunTest;
 
 // A 300x500 view in the middle of the 1280x720 screen (x 490..790, y 110..610, y up), three 100x100 cells
-// per line; each cell is coloured by its data index: red = column / 2, green = 1, blue = row % 2.
+// per line; each cell is coloured by its data index: red = column / 2, green = 1, blue = row % 2. It follows
+// kLayoutScript.
 constexpr const char* kGame = R"(
-local V = Engine.Vector2
-local canvas = Engine.SceneObject.FindWithTag('UICanvas'):GetComponent(Engine.UI.Canvas)
-local function Box(name, parent, low, high, pivot, size)
-  local o = Engine.SceneObject(name)
-  o.transform:SetParent(parent.transform, false)
-  local r = o:AddComponent(Engine.UI.LayoutRect)
-  r:SetAnchors(low, high)
-  r.pivot = pivot
-  r.sizeBeyondAnchors = size
-  r.anchoredPosition = V(0, 0)
-  return r
-end
 local view = Box('View', canvas.rect, V(0.5, 0.5), V(0.5, 0.5), V(0.5, 0.5), V(300, 500))
 view.pickable = true
 view.sceneObject:AddComponent(Engine.UI.ClipRect)
@@ -56,7 +45,7 @@ end)
 )";
 
 TEST_F(PlayerRunTest, AScreenshotOfAScrolledTableShowsEachCellsColourInItsPlace) {
-  Write("Main.lua", kGame);
+  Write("Main.lua", std::string(corvane_test::kLayoutScript) + kGame);
   ASSERT_EQ(Pack(dir_ / "src"), 0);
   const auto shot = dir_ / "table.png";
   ASSERT_EQ(Play("--fixed-dt 0.0625 --frames 70 --screenshot 60:" + shot.string()), 0) << PlayerErr() << GameLog();

@@ -3,28 +3,16 @@
 
 #include <string>
 
-#include "tests/framework/lua/host/player_run_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/player_run.h"
 
 namespace {
 
 using corvane_test::PlayerRunTest;
 
 // A 300x500 view in the middle of the 1280x720 screen (y 110..610) with a ClipRect, a viewport and a
-// content; `Kind` is added to the view once it is built.
+// content; `Kind` is added to the view once it is built. It follows kLayoutScript.
 constexpr const char* kViewScript = R"(
-V = Engine.Vector2
-local canvas = Engine.SceneObject.FindWithTag('UICanvas'):GetComponent(Engine.UI.Canvas)
-function Box(name, parent, low, high, pivot, size)
-  local o = Engine.SceneObject(name)
-  o.transform:SetParent(parent.transform, false)
-  local r = o:AddComponent(Engine.UI.LayoutRect)
-  r:SetAnchors(low, high)
-  r.pivot = pivot
-  r.sizeBeyondAnchors = size
-  r.anchoredPosition = V(0, 0)
-  return r
-end
 function MakeView(kind, vertical, w, h)
   view = Box('View', canvas.rect, V(0.5, 0.5), V(0.5, 0.5), V(0.5, 0.5), V(w, h))
   view.pickable = true
@@ -50,7 +38,7 @@ end
 )";
 
 TEST_F(PlayerRunTest, ASwipedTableReusesItsFiveCellsAndTheFillerGetsTheWindowEnd) {
-  Write("Main.lua", std::string(kViewScript) + R"(
+  Write("Main.lua", std::string(corvane_test::kLayoutScript) + kViewScript + R"(
 local tv = MakeView(CorvaneFramework.TableView, true, 300, 500)
 local cells, distinct, calls, top, badEnd = {}, 0, 0, -1, 0
 tv:InitTableView(templ.sceneObject, 100, function(cell, index, last)
@@ -77,7 +65,7 @@ end)
 }
 
 TEST_F(PlayerRunTest, ASwipeAcrossAPageViewTurnsThePage) {
-  Write("Main.lua", std::string(kViewScript) + R"(
+  Write("Main.lua", std::string(corvane_test::kLayoutScript) + kViewScript + R"(
 local pv = MakeView(CorvaneFramework.PageViewEnhance, false, 200, 300)
 local events = {}
 pv:InitPage(templ.sceneObject, 5, 1, function(event, page, index)

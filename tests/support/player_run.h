@@ -1,4 +1,6 @@
 // The real tools end to end: a packed game in a temporary folder, played by corvane-player.
+// Header-only: the test program that includes it is declared with corvane_test_plays (tests/CMakeLists.txt),
+// which gives it the two binaries' paths as CORVANE_PACK and CORVANE_PLAYER.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,5 +40,22 @@ class PlayerRunTest : public ::testing::Test {
   corvane_test::TempDir temp_{"corvane-player-run"};
   std::filesystem::path dir_;
 };
+
+// The start of a game script that lays out UI on the boot's canvas: `V` is Engine.Vector2, `canvas` the
+// canvas, and Box(name, parent, low, high, pivot, size) a LayoutRect under `parent` at its anchored origin.
+inline constexpr const char* kLayoutScript = R"(
+local V = Engine.Vector2
+local canvas = Engine.SceneObject.FindWithTag('UICanvas'):GetComponent(Engine.UI.Canvas)
+local function Box(name, parent, low, high, pivot, size)
+  local o = Engine.SceneObject(name)
+  o.transform:SetParent(parent.transform, false)
+  local r = o:AddComponent(Engine.UI.LayoutRect)
+  r:SetAnchors(low, high)
+  r.pivot = pivot
+  r.sizeBeyondAnchors = size
+  r.anchoredPosition = V(0, 0)
+  return r
+end
+)";
 
 }  // namespace corvane_test
