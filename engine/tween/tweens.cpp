@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/finite.h"
+#include "engine/core/mix.h"
 #include "engine/core/transform.h"
 #include "engine/ui/layout/layout_rect.h"
 #include "engine/ui/scroll/scroller.h"
@@ -13,16 +14,9 @@ namespace engine {
 namespace {
 constexpr float kPi = 3.14159265358979f;
 
-std::uint64_t Mix(std::uint64_t x) {
-  x += 0x9e3779b97f4a7c15ull;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-  return x ^ (x >> 31);
-}
-
 // -1..1, the same for the same inputs.
 float Noise(std::uint64_t seed, std::uint64_t serial, std::uint64_t step, std::uint64_t axis) {
-  const std::uint64_t h = Mix(seed ^ Mix(serial ^ Mix(step * 4 + axis)));
+  const std::uint64_t h = Mix64(seed ^ Mix64(serial ^ Mix64(step * 4 + axis)));
   return static_cast<float>(h >> 40) / static_cast<float>(1ull << 23) - 1.0f;
 }
 
