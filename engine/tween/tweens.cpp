@@ -20,6 +20,11 @@ float Noise(std::uint64_t seed, std::uint64_t serial, std::uint64_t step, std::u
   return static_cast<float>(h >> 40) / static_cast<float>(1ull << 23) - 1.0f;
 }
 
+// The slot in the low half, its generation in the high half: Find takes them apart again.
+TweenId IdOf(std::uint32_t generation, std::uint32_t slot) {
+  return (static_cast<TweenId>(generation) << 32) | slot;
+}
+
 float Lerp(float a, float b, float t) {
   return a + (b - a) * t;
 }
@@ -114,7 +119,7 @@ TweenId Tweens::Start(Kind kind, Object* target, float duration) {
   t.elapsed = 0;
   t.from = t.to = {};
   ++active_;
-  return (static_cast<TweenId>(generation) << 32) | slot;
+  return IdOf(generation, slot);
 }
 
 Tweens::Tween* Tweens::Find(TweenId id) {
@@ -469,7 +474,7 @@ int Tweens::KillTarget(const Object* target, bool complete) {
       if (auto* c = dynamic_cast<Component*>(o)) match = &c->Owner() == object;
       if (auto* tr = dynamic_cast<Transform*>(o)) match = match || &tr->Owner() == object;
     }
-    if (match) doomed.push_back((static_cast<TweenId>(t.generation) << 32) | i);
+    if (match) doomed.push_back(IdOf(t.generation, i));
   }
   int n = 0;
   for (TweenId tween : doomed) n += Kill(tween, complete) ? 1 : 0;
@@ -479,7 +484,7 @@ int Tweens::KillTarget(const Object* target, bool complete) {
 int Tweens::KillAll(bool complete) {
   std::vector<TweenId> all;
   for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i].active) all.push_back((static_cast<TweenId>(slots_[i].generation) << 32) | i);
+    if (slots_[i].active) all.push_back(IdOf(slots_[i].generation, i));
   }
   int n = 0;
   for (TweenId tween : all) n += Kill(tween, complete) ? 1 : 0;
@@ -522,7 +527,7 @@ void Tweens::Update() {
     t->elapsed += dt;
     const bool last = t->elapsed >= t->duration;
     const float progress = last ? 1.0f : t->elapsed / t->duration;
-    const TweenId id = (static_cast<TweenId>(t->generation) << 32) | i;
+    const TweenId id = IdOf(t->generation, i);
     try {
       Apply(*t, progress, last);
       if (t->onUpdate) {
