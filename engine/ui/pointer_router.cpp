@@ -43,6 +43,11 @@ void WalkHits(Engine& engine, Vector2 screen, F&& found) {
   }
 }
 
+SceneObject* ParentOf(const SceneObject& o) {
+  Transform* parent = o.GetTransform().Parent();
+  return parent ? &parent->Owner() : nullptr;
+}
+
 template <class H>
 bool Takes(const SceneObject& o) {
   if (!o.IsActiveInHierarchy()) return false;
@@ -55,7 +60,7 @@ bool Takes(const SceneObject& o) {
 
 // The object or its nearest ancestor that takes the event; null when none does.
 SceneObject* Nearest(SceneObject* from, PointerEvent event) {
-  for (SceneObject* o = from; o; o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->Owner() : nullptr) {
+  for (SceneObject* o = from; o; o = ParentOf(*o)) {
     if (EventSystem::HasHandler(*o, event)) return o;
   }
   return nullptr;
@@ -63,7 +68,7 @@ SceneObject* Nearest(SceneObject* from, PointerEvent event) {
 
 template <class H>
 SceneObject* Nearest(SceneObject* from) {
-  for (SceneObject* o = from; o; o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->Owner() : nullptr) {
+  for (SceneObject* o = from; o; o = ParentOf(*o)) {
     if (Takes<H>(*o)) return o;
   }
   return nullptr;
@@ -188,8 +193,7 @@ void PointerRouter::Route(const InputEntry& e) {
 
 void PointerRouter::Hover(PointerState& p, SceneObject* hit) {
   std::vector<Handle<SceneObject>> chain;
-  for (SceneObject* o = hit; o; o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->Owner() : nullptr)
-    chain.emplace_back(o);
+  for (SceneObject* o = hit; o; o = ParentOf(*o)) chain.emplace_back(o);
   const std::vector<Handle<SceneObject>> old = std::move(p.hovered);
   p.hovered = chain;
   p.data.pointerEnter = Handle<SceneObject>(hit);
