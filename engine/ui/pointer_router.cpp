@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/finite.h"
+#include "engine/core/receivers.h"
 #include "engine/input/input.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/gesture_handlers.h"
@@ -72,20 +73,6 @@ SceneObject* Nearest(SceneObject* from) {
     if (Takes<H>(*o)) return o;
   }
   return nullptr;
-}
-
-// Every receiver of H on the object, collected first, as EventSystem::Execute does for its events.
-template <class H, class F>
-void Deliver(SceneObject& o, F&& call) {
-  std::vector<Handle<Component>> receivers;
-  for (std::size_t i = 0; i < o.ComponentCount(); ++i) {
-    Component* c = o.ComponentAt(i);
-    if (c && c->IsActiveAndEnabled() && dynamic_cast<H*>(c)) receivers.emplace_back(c);
-  }
-  for (const auto& handle : receivers) {
-    Component* c = handle.Get();
-    if (c && c->IsActiveAndEnabled()) call(*dynamic_cast<H*>(c));
-  }
 }
 
 void Send(const Handle<SceneObject>& target, PointerEvent event, PointerEventData& data) {
@@ -236,7 +223,9 @@ void PointerRouter::Down(PointerState& p, Vector2 position) {
   }
   p.drag = drag;
   d.pointerDrag = drag;
-  if (SceneObject* o = drag.Get()) Deliver<DragStartHandler>(*o, [&](DragStartHandler& h) { h.OnDragMayStart(d); });
+  if (SceneObject* o = drag.Get()) {
+    ForEachReceiver<DragStartHandler>(*o, [&](DragStartHandler& h) { h.OnDragMayStart(d); });
+  }
 }
 
 void PointerRouter::Move(PointerState& p, Vector2 position) {
@@ -303,7 +292,7 @@ void PointerRouter::Wheel(Vector2 delta) {
   d.pressPosition = at;
   d.scrollDelta = delta;
   d.pointerEnter = Handle<SceneObject>(target);
-  Deliver<WheelHandler>(*target, [&](WheelHandler& h) { h.OnWheel(d); });
+  ForEachReceiver<WheelHandler>(*target, [&](WheelHandler& h) { h.OnWheel(d); });
 }
 
 void PointerRouter::Keyboard(const InputEntry& e) {
@@ -311,7 +300,7 @@ void PointerRouter::Keyboard(const InputEntry& e) {
   bool delivered = false;
   SceneObject* field = selected_.Get();
   if (field && field->IsActiveInHierarchy()) {
-    Deliver<TextInputHandler>(*field, [&](TextInputHandler& h) {
+    ForEachReceiver<TextInputHandler>(*field, [&](TextInputHandler& h) {
       if (!h.IsEditing()) return;
       delivered = true;
       if (text) {
