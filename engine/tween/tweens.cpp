@@ -276,7 +276,9 @@ void Tweens::SetUnscaled(TweenId id, bool unscaled) {
   if (Tween* t = Find(id)) t->unscaled = unscaled;
 }
 void Tweens::OnUpdate(TweenId id, std::function<void()> fn) {
-  if (Tween* t = Find(id)) t->onUpdate = std::move(fn);
+  Tween* t = Find(id);
+  if (!t) return;
+  t->onUpdate = fn ? std::make_shared<const std::function<void()>>(std::move(fn)) : nullptr;
 }
 void Tweens::OnComplete(TweenId id, std::function<void()> fn) {
   if (Tween* t = Find(id)) t->onComplete = std::move(fn);
@@ -530,10 +532,8 @@ void Tweens::Update() {
     const TweenId id = IdOf(t->generation, i);
     try {
       Apply(*t, progress, last);
-      if (t->onUpdate) {
-        std::function<void()> update = t->onUpdate;
-        update();
-      }
+      // Through the pool, not `t`: a setter that starts a tween may have grown it.
+      if (const auto update = slots_[i].onUpdate) (*update)();
     } catch (...) {
       Report(std::current_exception(), "tween");
     }
