@@ -45,10 +45,13 @@ void CameraScale::SetFOV(float f) {
     return;
   }
   fieldOfView = f;
-  if (!camera) return;
+  if (camera) camera->SetFieldOfView(FittedFieldOfView(f));
+}
+
+float CameraScale::FittedFieldOfView(float f) const {
   const float inverseRatio = 1.0f / ScreenRatio();
   const float half = std::tan(f * kDegToRad / 2) * (standardWidth / standardHeight) * inverseRatio;
-  camera->SetFieldOfView(2 * std::atan(half) * kRadToDeg);
+  return 2 * std::atan(half) * kRadToDeg;
 }
 
 void CameraScale::ChangeSize(float s) {
@@ -63,14 +66,7 @@ float CameraScaleHeight::FitRatio() const {
   return static_cast<float>(screen.Height()) / static_cast<float>(screen.Width());
 }
 
-void CameraScaleHeight::SetFOV(float f) {
-  engine::Camera* camera = OwnCamera();
-  if (!IsEnabled()) {
-    if (camera) camera->SetFieldOfView(f);
-    return;
-  }
-  fieldOfView = f;
-  if (!camera) return;
+float CameraScaleHeight::FittedFieldOfView(float f) const {
   const float half = std::tan(f * kDegToRad / 2) * (standardHeight / standardWidth) / FitRatio();
-  camera->SetFieldOfView(2 * std::atan(half) * kRadToDeg + 5);
+  return 2 * std::atan(half) * kRadToDeg + 5;
 }

@@ -21,7 +21,7 @@ class CameraScale : public engine::Component {
   void SetSize();
   // Disabled: the field of view becomes f. Enabled: f is remembered and the vertical view is widened so
   // the horizontal view of the design screen stays.
-  virtual void SetFOV(float f);
+  void SetFOV(float f);
   void ChangeSize(float s);
 
   float standardWidth = 640;
@@ -40,6 +40,8 @@ class CameraScale : public engine::Component {
   // The ratio the size follows, and the design's own value of it.
   virtual float FitRatio() const { return ScreenRatio(); }
   virtual float DesignRatio() const { return standardWidth / standardHeight; }
+  // The field of view an enabled fitting gives the camera for a design field of view `f`.
+  virtual float FittedFieldOfView(float f) const;
 };
 
 // The same fitting for the other axis: the size follows height over width, and the field of view keeps
@@ -49,11 +51,10 @@ class CameraScaleHeight : public CameraScale {
   CameraScaleHeight() { SIZEMAX = 2; }
   CameraScaleHeight(const CameraScaleHeight&) = default;
 
-  void SetFOV(float f) override;
-
  protected:
   std::unique_ptr<engine::Component> Clone() const override { return CloneAs<CameraScaleHeight>(); }
   // The screen's height over width.
   float FitRatio() const override;
   float DesignRatio() const override { return standardHeight / standardWidth; }
+  float FittedFieldOfView(float f) const override;
 };

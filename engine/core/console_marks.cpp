@@ -27,8 +27,10 @@ ConsoleMarks& ConsoleMarks::Of(Engine& engine) {
 void ConsoleMarks::Watch(const std::string& text) {
   if (text.empty()) throw std::invalid_argument("Watch failed: an empty text would mark every message");
   std::lock_guard lock(mutex_);
-  if (std::none_of(marks_.begin(), marks_.end(), [&](const Mark& m) { return m.text == text; }))
+  if (std::none_of(marks_.begin(), marks_.end(), [&](const Mark& m) { return m.text == text; })) {
     marks_.push_back({text, std::nullopt, false, {}});
+    ++unseen_;
+  }
 }
 
 void ConsoleMarks::OnMark(const std::string& text, std::function<void(std::uint64_t frame)> fn) {
@@ -68,8 +70,13 @@ std::vector<std::string> ConsoleMarks::Waiting() const {
 
 void ConsoleMarks::Heard(const ConsoleMessage& message) {
   std::lock_guard lock(mutex_);
+  if (unseen_ == 0) return;
   for (Mark& m : marks_) {
-    if (!m.frame && message.text.find(m.text) != std::string::npos) m.frame = currentFrame_;
+    if (!m.frame && message.text.find(m.text) != std::string::npos) {
+      m.frame = currentFrame_;
+      --unseen_;
+      sighted_ = true;
+    }
   }
 }
 
@@ -79,6 +86,8 @@ void ConsoleMarks::Resolve() {
     std::lock_guard lock(mutex_);
     // Messages from here on belong to the frame that is starting.
     currentFrame_ = engine_.GetTime().Frame();
+    if (!sighted_) return;
+    sighted_ = false;
     for (Mark& m : marks_) {
       if (!m.frame || m.resolved) continue;
       m.resolved = true;

@@ -13,6 +13,7 @@
 // next one applies at that frame start, the earliest it can).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -65,6 +66,9 @@ class ConsoleMarks {
   std::vector<Mark> marks_;
   // The frame messages written now belong to, kept here because other threads write.
   std::uint64_t currentFrame_ = 0;
+  // Kept so that a message, or a frame start, with nothing to look for does not walk the marks.
+  std::size_t unseen_ = 0;  // marks not yet written
+  bool sighted_ = false;    // a mark was written since the last frame start
   SubscriberId subscription_ = 0;
   HookId hook_ = 0;
 };

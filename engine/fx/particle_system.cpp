@@ -4,20 +4,14 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/mix.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
 namespace {
 
-std::uint64_t Mix(std::uint64_t x) {
-  x += 0x9e3779b97f4a7c15ull;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-  return x ^ (x >> 31);
-}
-
 float Draw(std::uint64_t key, int n) {
-  return static_cast<float>(Mix(key + static_cast<std::uint64_t>(n)) >> 40) / 16777216.0f;
+  return static_cast<float>(Mix64(key + static_cast<std::uint64_t>(n)) >> 40) / 16777216.0f;
 }
 
 void Place(Particle& p, double now) {
@@ -100,7 +94,7 @@ void ParticleSystem::Emit(double to) {
     const long long target = static_cast<long long>(std::floor(end * rate));
     long long first = std::max(rateEmitted_ + 1, static_cast<long long>(std::floor(oldest * rate)));
     for (long long i = first; i <= target; ++i)
-      Spawn(Mix(seed_ ^ (static_cast<std::uint64_t>(i) << 8)), delay + static_cast<double>(i) / rate);
+      Spawn(Mix64(seed_ ^ (static_cast<std::uint64_t>(i) << 8)), delay + static_cast<double>(i) / rate);
     rateEmitted_ = std::max(rateEmitted_, target);
   }
   const double doneTo = burstsDoneTo_;
@@ -115,8 +109,8 @@ void ParticleSystem::Emit(double to) {
       const double t = b.time + static_cast<double>(k) * (cycles ? main_.duration : 0);
       if (t > e1) break;
       if (t > doneTo && t >= oldest) {
-        const std::uint64_t key = Mix(seed_ ^ ((j + 1) << 40) ^ (static_cast<std::uint64_t>(k) << 20));
-        for (int m = 0; m < b.count; ++m) Spawn(Mix(key + static_cast<std::uint64_t>(m)), delay + t);
+        const std::uint64_t key = Mix64(seed_ ^ ((j + 1) << 40) ^ (static_cast<std::uint64_t>(k) << 20));
+        for (int m = 0; m < b.count; ++m) Spawn(Mix64(key + static_cast<std::uint64_t>(m)), delay + t);
       }
       if (!cycles) break;
     }

@@ -4,10 +4,8 @@ namespace engine::host {
 
 std::string HostActivity::CallString(std::string_view method, const std::vector<HostValue>& args,
                                      std::string fallback) {
-  HostValue v = Call(method, args);
-  if (auto* s = std::get_if<std::string>(&v)) return std::move(*s);
-  if (auto* b = std::get_if<Bytes>(&v)) return std::string(b->begin(), b->end());
-  return fallback;
+  std::optional<std::string> text = CallText(method, args);
+  return text ? std::move(*text) : std::move(fallback);
 }
 
 std::optional<std::string> HostActivity::CallText(std::string_view method, const std::vector<HostValue>& args) {

@@ -1,4 +1,3 @@
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -37,12 +36,7 @@ std::string TextOf(const std::filesystem::path& file, const nlohmann::json& entr
 }  // namespace
 
 void Host::LoadConfig(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read host configuration '" + file.string() + "'");
-  auto doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    throw std::runtime_error("host configuration '" + file.string() + "' is not a JSON object");
-  }
+  const nlohmann::json doc = detail::ReadConfigDocument(file);
   HostStandIn* standIn = StandIn();
   if ((doc.contains("answers") || doc.contains("changes")) && !standIn) {
     Refuse(file, "answers need the stand-in host");
@@ -76,7 +70,7 @@ void Host::LoadConfig(const std::filesystem::path& file) {
     }
   }
 
-  if (standIn) standIn->LoadConfig(file);
+  if (standIn) standIn->LoadAnswers(doc, file);
   if (reachability) SetReachability(*reachability);
   for (auto& [frame, entry] : scheduled) {
     Scheduled& into = scheduled_[frame];

@@ -69,12 +69,10 @@ void HostStandIn::SetHandler(std::string method, Handler handler) {
 }
 
 void HostStandIn::LoadConfig(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read host configuration '" + file.string() + "'");
-  auto doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    throw std::runtime_error("host configuration '" + file.string() + "' is not a JSON object");
-  }
+  LoadAnswers(detail::ReadConfigDocument(file), file);
+}
+
+void HostStandIn::LoadAnswers(const nlohmann::json& doc, const std::filesystem::path& file) {
   auto answers = doc.find("answers");
   if (answers == doc.end()) return;
   if (!answers->is_object()) {

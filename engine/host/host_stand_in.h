@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ class HostStandIn : public HostActivity {
   // Reads a configuration file as above; throws std::runtime_error with a one-line reason when the file
   // cannot be read or is not such an object.
   void LoadConfig(const std::filesystem::path& file);
+  // The "answers" of a configuration already read (`file` names it in the reason).
+  void LoadAnswers(const nlohmann::json& doc, const std::filesystem::path& file);
   void SetPackagedDir(std::filesystem::path dir) { packagedDir_ = std::move(dir); }
 
   std::vector<HostCall> Calls() const;

@@ -35,6 +35,11 @@ struct Line {
   std::function<void(Input&, std::uint64_t frame)> schedule;
 };
 
+// Schedules `e` alone at the frame it is given.
+std::function<void(Input&, std::uint64_t)> Scheduling(InputEntry e) {
+  return [e = std::move(e)](Input& input, std::uint64_t frame) { input.Schedule(frame, e); };
+}
+
 Line ParseLine(const std::string& text) {
   Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded()) throw std::invalid_argument("not JSON");
@@ -67,14 +72,14 @@ Line ParseLine(const std::string& text) {
     e.kind = key[0] == 'd' ? InputEntry::Kind::kDown : key[0] == 'm' ? InputEntry::Kind::kMove : InputEntry::Kind::kUp;
     e.pointer = id;
     e.position = Pair(*it, key);
-    out = [e](Input& input, std::uint64_t frame) { input.Schedule(frame, e); };
+    out = Scheduling(e);
   }
   if (auto it = j.find("wheel"); it != j.end()) {
     ++kinds;
     InputEntry e;
     e.kind = InputEntry::Kind::kWheel;
     e.wheel = Pair(*it, "wheel");
-    out = [e](Input& input, std::uint64_t frame) { input.Schedule(frame, e); };
+    out = Scheduling(e);
   }
   if (auto it = j.find("accel"); it != j.end()) {
     ++kinds;
@@ -82,7 +87,7 @@ Line ParseLine(const std::string& text) {
     InputEntry e;
     e.kind = InputEntry::Kind::kAcceleration;
     e.acceleration = {Number((*it)[0], "accel"), Number((*it)[1], "accel"), Number((*it)[2], "accel")};
-    out = [e](Input& input, std::uint64_t frame) { input.Schedule(frame, e); };
+    out = Scheduling(e);
   }
   if (auto it = j.find("swipe"); it != j.end()) {
     ++kinds;
@@ -103,7 +108,7 @@ Line ParseLine(const std::string& text) {
     InputEntry e;
     e.kind = InputEntry::Kind::kText;
     e.text = it->get<std::string>();
-    out = [e](Input& input, std::uint64_t frame) { input.Schedule(frame, e); };
+    out = Scheduling(e);
   }
   if (auto it = j.find("key"); it != j.end()) {
     ++kinds;
@@ -111,7 +116,7 @@ Line ParseLine(const std::string& text) {
     InputEntry e;
     e.kind = InputEntry::Kind::kKey;
     e.key = Key::kEnter;
-    out = [e](Input& input, std::uint64_t frame) { input.Schedule(frame, e); };
+    out = Scheduling(e);
   }
   if (kinds != 1)
     throw std::invalid_argument(

@@ -13,20 +13,22 @@
 
 namespace engine {
 
+Texture& ScreenSizedImage(Engine& engine, RenderContext& context) {
+  const Screen& screen = engine.GetScreen();
+  const int w = std::clamp(screen.Width(), 0, kMaxImageSide), h = std::clamp(screen.Height(), 0, kMaxImageSide);
+  if (!context.ScreenImage() || context.ScreenImage()->IsDestroyed()) {
+    auto image = Texture::Create(w, h);
+    image->SetName("screen");
+    context.SetScreenImage(image);
+  } else if (context.ScreenImage()->Width() != w || context.ScreenImage()->Height() != h) {
+    context.ScreenImage()->Resize(w, h);
+  }
+  return *context.ScreenImage();
+}
+
 Texture& RenderCamera(Camera& camera, RenderContext& context) {
   Texture* output = context.CameraTarget(camera).get();
-  if (!output) {
-    const Screen& screen = camera.GetEngine().GetScreen();
-    const int w = std::clamp(screen.Width(), 0, kMaxImageSide), h = std::clamp(screen.Height(), 0, kMaxImageSide);
-    if (!context.ScreenImage() || context.ScreenImage()->IsDestroyed()) {
-      auto image = Texture::Create(w, h);
-      image->SetName("screen");
-      context.SetScreenImage(image);
-    } else if (context.ScreenImage()->Width() != w || context.ScreenImage()->Height() != h) {
-      context.ScreenImage()->Resize(w, h);
-    }
-    output = context.ScreenImage().get();
-  }
+  if (!output) output = &ScreenSizedImage(camera.GetEngine(), context);
   RenderTargetPool& pool = context.Pool();
   std::shared_ptr<RenderTarget> image = pool.Take(output->Width(), output->Height(), 24);
   Rasterizer(*image).Clear(kCameraClearColor);

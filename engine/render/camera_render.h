@@ -13,6 +13,7 @@
 namespace engine {
 
 class Camera;
+class Engine;
 class RenderContext;
 
 // Draws what `camera` sees into `image` (already cleared to the camera's clear colour).
@@ -24,5 +25,9 @@ inline constexpr Color kCameraClearColor{0, 0, 0, 1};
 // Renders `camera` once. Without a target the output is the screen image, made (or resized) to the
 // screen's size. Returns the texture written.
 Texture& RenderCamera(Camera& camera, RenderContext& context);
+
+// The screen image of `context`, made (or resized) to the screen's size, each side clamped to the largest
+// image there can be.
+Texture& ScreenSizedImage(Engine& engine, RenderContext& context);
 
 }  // namespace engine

@@ -104,7 +104,7 @@ class Layout {
           mesh.AddQuad({MeshVertex{{x0, y1, 0}, c, uvTL}, MeshVertex{{x1, y1, 0}, c, {uvBR.x, uvTL.y}},
                         MeshVertex{{x1, y0, 0}, c, uvBR}, MeshVertex{{x0, y0, 0}, c, {uvTL.x, uvBR.y}}});
           ++result.quads;
-        } else if (p.kind == Placeholder()) {
+        } else if (p.kind == Placed::Kind::Placeholder) {
           const float x1 = pen + p.advance;
           const float y1 = baseline + std::clamp(p.item->placeholderSize, 0.0f, kMaxLayoutSize);
           const Color c = p.item->color;
@@ -121,8 +121,6 @@ class Layout {
   }
 
  private:
-  static constexpr Placed::Kind Placeholder() { return Placed::Kind::Placeholder; }
-
   void Resolve() {
     placed_.assign(items_.size(), Placed{});
     for (std::size_t i = 0; i < items_.size(); ++i) {

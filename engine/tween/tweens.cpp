@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/finite.h"
+#include "engine/core/mix.h"
 #include "engine/core/transform.h"
 #include "engine/ui/layout/layout_rect.h"
 #include "engine/ui/scroll/scroller.h"
@@ -13,17 +14,15 @@ namespace engine {
 namespace {
 constexpr float kPi = 3.14159265358979f;
 
-std::uint64_t Mix(std::uint64_t x) {
-  x += 0x9e3779b97f4a7c15ull;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-  return x ^ (x >> 31);
-}
-
 // -1..1, the same for the same inputs.
 float Noise(std::uint64_t seed, std::uint64_t serial, std::uint64_t step, std::uint64_t axis) {
-  const std::uint64_t h = Mix(seed ^ Mix(serial ^ Mix(step * 4 + axis)));
+  const std::uint64_t h = Mix64(seed ^ Mix64(serial ^ Mix64(step * 4 + axis)));
   return static_cast<float>(h >> 40) / static_cast<float>(1ull << 23) - 1.0f;
+}
+
+// The slot in the low half, its generation in the high half: Find takes them apart again.
+TweenId IdOf(std::uint32_t generation, std::uint32_t slot) {
+  return (static_cast<TweenId>(generation) << 32) | slot;
 }
 
 float Lerp(float a, float b, float t) {
@@ -120,7 +119,7 @@ TweenId Tweens::Start(Kind kind, Object* target, float duration) {
   t.elapsed = 0;
   t.from = t.to = {};
   ++active_;
-  return (static_cast<TweenId>(generation) << 32) | slot;
+  return IdOf(generation, slot);
 }
 
 Tweens::Tween* Tweens::Find(TweenId id) {
@@ -277,7 +276,9 @@ void Tweens::SetUnscaled(TweenId id, bool unscaled) {
   if (Tween* t = Find(id)) t->unscaled = unscaled;
 }
 void Tweens::OnUpdate(TweenId id, std::function<void()> fn) {
-  if (Tween* t = Find(id)) t->onUpdate = std::move(fn);
+  Tween* t = Find(id);
+  if (!t) return;
+  t->onUpdate = fn ? std::make_shared<const std::function<void()>>(std::move(fn)) : nullptr;
 }
 void Tweens::OnComplete(TweenId id, std::function<void()> fn) {
   if (Tween* t = Find(id)) t->onComplete = std::move(fn);
@@ -475,7 +476,7 @@ int Tweens::KillTarget(const Object* target, bool complete) {
       if (auto* c = dynamic_cast<Component*>(o)) match = &c->Owner() == object;
       if (auto* tr = dynamic_cast<Transform*>(o)) match = match || &tr->Owner() == object;
     }
-    if (match) doomed.push_back((static_cast<TweenId>(t.generation) << 32) | i);
+    if (match) doomed.push_back(IdOf(t.generation, i));
   }
   int n = 0;
   for (TweenId tween : doomed) n += Kill(tween, complete) ? 1 : 0;
@@ -485,7 +486,7 @@ int Tweens::KillTarget(const Object* target, bool complete) {
 int Tweens::KillAll(bool complete) {
   std::vector<TweenId> all;
   for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i].active) all.push_back((static_cast<TweenId>(slots_[i].generation) << 32) | i);
+    if (slots_[i].active) all.push_back(IdOf(slots_[i].generation, i));
   }
   int n = 0;
   for (TweenId tween : all) n += Kill(tween, complete) ? 1 : 0;
@@ -528,13 +529,11 @@ void Tweens::Update() {
     t->elapsed += dt;
     const bool last = t->elapsed >= t->duration;
     const float progress = last ? 1.0f : t->elapsed / t->duration;
-    const TweenId id = (static_cast<TweenId>(t->generation) << 32) | i;
+    const TweenId id = IdOf(t->generation, i);
     try {
       Apply(*t, progress, last);
-      if (t->onUpdate) {
-        std::function<void()> update = t->onUpdate;
-        update();
-      }
+      // Through the pool, not `t`: a setter that starts a tween may have grown it.
+      if (const auto update = slots_[i].onUpdate) (*update)();
     } catch (...) {
       Report(std::current_exception(), "tween");
     }

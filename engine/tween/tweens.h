@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -164,7 +165,10 @@ class Tweens {
     int jumps = 1;
     std::function<Values()> get;
     std::function<void(const Values&)> set;
-    std::function<void()> onUpdate, onComplete;
+    // Shared, so that a frame holds the running update callback (which may kill its own tween) without
+    // copying it: a copy of a script function's callback would allocate every frame.
+    std::shared_ptr<const std::function<void()>> onUpdate;
+    std::function<void()> onComplete;
   };
 
   TweenId Start(Kind kind, Object* target, float duration);

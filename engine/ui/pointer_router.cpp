@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/finite.h"
+#include "engine/core/receivers.h"
 #include "engine/input/input.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/gesture_handlers.h"
@@ -43,6 +44,11 @@ void WalkHits(Engine& engine, Vector2 screen, F&& found) {
   }
 }
 
+SceneObject* ParentOf(const SceneObject& o) {
+  Transform* parent = o.GetTransform().Parent();
+  return parent ? &parent->Owner() : nullptr;
+}
+
 template <class H>
 bool Takes(const SceneObject& o) {
   if (!o.IsActiveInHierarchy()) return false;
@@ -55,7 +61,7 @@ bool Takes(const SceneObject& o) {
 
 // The object or its nearest ancestor that takes the event; null when none does.
 SceneObject* Nearest(SceneObject* from, PointerEvent event) {
-  for (SceneObject* o = from; o; o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->Owner() : nullptr) {
+  for (SceneObject* o = from; o; o = ParentOf(*o)) {
     if (EventSystem::HasHandler(*o, event)) return o;
   }
   return nullptr;
@@ -63,24 +69,10 @@ SceneObject* Nearest(SceneObject* from, PointerEvent event) {
 
 template <class H>
 SceneObject* Nearest(SceneObject* from) {
-  for (SceneObject* o = from; o; o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->Owner() : nullptr) {
+  for (SceneObject* o = from; o; o = ParentOf(*o)) {
     if (Takes<H>(*o)) return o;
   }
   return nullptr;
-}
-
-// Every receiver of H on the object, collected first, as EventSystem::Execute does for its events.
-template <class H, class F>
-void Deliver(SceneObject& o, F&& call) {
-  std::vector<Handle<Component>> receivers;
-  for (std::size_t i = 0; i < o.ComponentCount(); ++i) {
-    Component* c = o.ComponentAt(i);
-    if (c && c->IsActiveAndEnabled() && dynamic_cast<H*>(c)) receivers.emplace_back(c);
-  }
-  for (const auto& handle : receivers) {
-    Component* c = handle.Get();
-    if (c && c->IsActiveAndEnabled()) call(*dynamic_cast<H*>(c));
-  }
 }
 
 void Send(const Handle<SceneObject>& target, PointerEvent event, PointerEventData& data) {
@@ -188,8 +180,7 @@ void PointerRouter::Route(const InputEntry& e) {
 
 void PointerRouter::Hover(PointerState& p, SceneObject* hit) {
   std::vector<Handle<SceneObject>> chain;
-  for (SceneObject* o = hit; o; o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->Owner() : nullptr)
-    chain.emplace_back(o);
+  for (SceneObject* o = hit; o; o = ParentOf(*o)) chain.emplace_back(o);
   const std::vector<Handle<SceneObject>> old = std::move(p.hovered);
   p.hovered = chain;
   p.data.pointerEnter = Handle<SceneObject>(hit);
@@ -232,7 +223,9 @@ void PointerRouter::Down(PointerState& p, Vector2 position) {
   }
   p.drag = drag;
   d.pointerDrag = drag;
-  if (SceneObject* o = drag.Get()) Deliver<DragStartHandler>(*o, [&](DragStartHandler& h) { h.OnDragMayStart(d); });
+  if (SceneObject* o = drag.Get()) {
+    ForEachReceiver<DragStartHandler>(*o, [&](DragStartHandler& h) { h.OnDragMayStart(d); });
+  }
 }
 
 void PointerRouter::Move(PointerState& p, Vector2 position) {
@@ -299,7 +292,7 @@ void PointerRouter::Wheel(Vector2 delta) {
   d.pressPosition = at;
   d.scrollDelta = delta;
   d.pointerEnter = Handle<SceneObject>(target);
-  Deliver<WheelHandler>(*target, [&](WheelHandler& h) { h.OnWheel(d); });
+  ForEachReceiver<WheelHandler>(*target, [&](WheelHandler& h) { h.OnWheel(d); });
 }
 
 void PointerRouter::Keyboard(const InputEntry& e) {
@@ -307,7 +300,7 @@ void PointerRouter::Keyboard(const InputEntry& e) {
   bool delivered = false;
   SceneObject* field = selected_.Get();
   if (field && field->IsActiveInHierarchy()) {
-    Deliver<TextInputHandler>(*field, [&](TextInputHandler& h) {
+    ForEachReceiver<TextInputHandler>(*field, [&](TextInputHandler& h) {
       if (!h.IsEditing()) return;
       delivered = true;
       if (text) {

@@ -213,7 +213,7 @@ void AssetBundle::Decode(const BundleEntry& e, std::span<const std::uint8_t> pay
       for (SceneObject* root : BuildSceneRoots(engine_, j.at("objects"), ResolverOf(engine_), e.path)) {
         scene->Roots().emplace_back(root);
       }
-      for (auto& r : scene->Roots()) made.handles.emplace_back(r.Get()), made.owned.push_back(nullptr);
+      for (auto& r : scene->Roots()) dormant(r.Get());
       own(scene);
       break;
     }

@@ -63,18 +63,11 @@ bool Convert(const JsonValue& j, Color& out) {
   return true;
 }
 
-bool Convert(const JsonValue& j, std::vector<float>& out) {
+// A list of numbers or of strings, each entry as its own kind must look.
+template <class E>
+bool Convert(const JsonValue& j, std::vector<E>& out) {
   if (!j.is_array()) return false;
-  std::vector<float> v(j.size());
-  for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!Convert(j[i], v[i])) return false;
-  }
-  out = std::move(v);
-  return true;
-}
-bool Convert(const JsonValue& j, std::vector<std::string>& out) {
-  if (!j.is_array()) return false;
-  std::vector<std::string> v(j.size());
+  std::vector<E> v(j.size());
   for (std::size_t i = 0; i < j.size(); ++i) {
     if (!Convert(j[i], v[i])) return false;
   }

@@ -181,28 +181,13 @@ class ComponentFactory {
   // A builder that adds T and lets `apply` copy the settings into it.
   template <class T>
   void Register(const std::string& typeName, std::function<void(T&, const ComponentSettings&)> apply = {}) {
-    Register(
-        typeName,
-        [apply](SceneObject& owner, const ComponentSettings& settings) -> Component* {
-          T* component = owner.AddComponent<T>();
-          if (apply) apply(*component, settings);
-          return component;
-        },
-        [](const SceneObject& owner) -> Component* { return owner.GetComponent<T>(); });
+    RegisterTyped<T>(typeName, std::move(apply), false);
   }
   // The same, but an object that already has a T (one a graphic added for itself, say) gets the settings
   // applied to that one instead of a second T.
   template <class T>
   void RegisterShared(const std::string& typeName, std::function<void(T&, const ComponentSettings&)> apply) {
-    Register(
-        typeName,
-        [apply](SceneObject& owner, const ComponentSettings& settings) -> Component* {
-          T* component = owner.GetComponent<T>();
-          if (!component) component = owner.AddComponent<T>();
-          if (apply) apply(*component, settings);
-          return component;
-        },
-        [](const SceneObject& owner) -> Component* { return owner.GetComponent<T>(); });
+    RegisterTyped<T>(typeName, std::move(apply), true);
   }
   bool IsRegistered(const std::string& typeName) const;
 
@@ -221,6 +206,20 @@ class ComponentFactory {
 
  private:
   ComponentFactory();
+  template <class T>
+  void RegisterTyped(const std::string& typeName, std::function<void(T&, const ComponentSettings&)> apply,
+                     bool reuseExisting) {
+    Register(
+        typeName,
+        [apply = std::move(apply), reuseExisting](SceneObject& owner,
+                                                  const ComponentSettings& settings) -> Component* {
+          T* component = reuseExisting ? owner.GetComponent<T>() : nullptr;
+          if (!component) component = owner.AddComponent<T>();
+          if (apply) apply(*component, settings);
+          return component;
+        },
+        [](const SceneObject& owner) -> Component* { return owner.GetComponent<T>(); });
+  }
   mutable std::mutex mutex_;
   std::map<std::string, ComponentBuilder> builders_;
   std::map<std::string, ComponentFinder> finders_;

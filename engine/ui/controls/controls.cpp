@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/finite.h"
+#include "engine/core/receivers.h"
 #include "engine/text/utf8.h"
 #include "engine/ui/layout/layout_rect.h"
 
@@ -12,20 +13,8 @@ namespace engine {
 
 int SendSubmit(SceneObject& target) {
   if (target.IsDestroyed() || !target.IsActiveInHierarchy()) return 0;
-  std::vector<Handle<Component>> receivers;
-  for (std::size_t i = 0; i < target.ComponentCount(); ++i) {
-    Component* c = target.ComponentAt(i);
-    if (c && c->IsActiveAndEnabled() && dynamic_cast<SubmitHandler*>(c)) receivers.emplace_back(c);
-  }
   PointerEventData data;
-  int delivered = 0;
-  for (const auto& h : receivers) {
-    Component* c = h.Get();
-    if (!c || !c->IsActiveAndEnabled()) continue;
-    dynamic_cast<SubmitHandler*>(c)->OnSubmit(data);
-    ++delivered;
-  }
-  return delivered;
+  return ForEachReceiver<SubmitHandler>(target, [&](SubmitHandler& h) { h.OnSubmit(data); });
 }
 
 // Button

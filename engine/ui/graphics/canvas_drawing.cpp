@@ -8,7 +8,6 @@
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_render.h"
-#include "engine/render/image_codec.h"
 #include "engine/render/rasterizer.h"
 #include "engine/render/render_context.h"
 #include "engine/ui/graphics/graphic.h"
@@ -118,17 +117,7 @@ Texture& RenderScreen(Engine& engine) {
   if (main && !context.CameraTarget(*main)) {
     RenderCamera(*main, context);
   } else {
-    const Screen& screen = engine.GetScreen();
-    const int w = std::clamp(screen.Width(), 0, kMaxImageSide),
-              h = std::clamp(screen.Height(), 0, kMaxImageSide);
-    if (!context.ScreenImage() || context.ScreenImage()->IsDestroyed()) {
-      auto image = Texture::Create(w, h);
-      image->SetName("screen");
-      context.SetScreenImage(image);
-    } else if (context.ScreenImage()->Width() != w || context.ScreenImage()->Height() != h) {
-      context.ScreenImage()->Resize(w, h);
-    }
-    Rasterizer(*context.ScreenImage()).Clear(kCameraClearColor);
+    Rasterizer(ScreenSizedImage(engine, context)).Clear(kCameraClearColor);
   }
   Texture& screenImage = *context.ScreenImage();
   DrawCanvases(engine, nullptr, screenImage);

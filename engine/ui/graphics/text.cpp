@@ -102,8 +102,7 @@ text::TextMeshResult Text::BuildMeshOf(std::string_view s, const Rect& box, Mesh
 }
 
 void Text::Populate(Mesh& mesh, const Rect& rect) {
-  built_ = text::BuildTextMesh(text_, Effective(wrap_ ? rect.width : 0),
-                               text::TextBox{rect.x, rect.y, rect.width, rect.height}, mesh);
+  built_ = BuildMeshOf(text_, rect, mesh);
 }
 
 }  // namespace engine

@@ -14,13 +14,6 @@ namespace engine {
 namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
-bool UnderAnotherCanvas(const Transform& t) {
-  for (Transform* p = t.Parent(); p; p = p->Parent()) {
-    if (Canvas* c = p->Owner().GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) return true;
-  }
-  return false;
-}
-
 // Writes only what differs, so an idle canvas leaves its transform's version (and everything that
 // watches it) alone.
 void Place(Transform& t, Vector3 position, Quaternion rotation, float scale) {
@@ -76,9 +69,16 @@ void Canvas::RemapReferences(const CloneMap& map) {
   camera_ = map.Map(camera_);
 }
 
+bool Canvas::IsNested() const {
+  for (Transform* p = GetTransform().Parent(); p; p = p->Parent()) {
+    if (Canvas* c = p->Owner().GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) return true;
+  }
+  return false;
+}
+
 void Canvas::Fit() {
   // A canvas inside another is laid out by its parent like any rectangle.
-  if (UnderAnotherCanvas(GetTransform())) return;
+  if (IsNested()) return;
   const Screen& screen = GetEngine().GetScreen();
   const float width = static_cast<float>(screen.Width());
   const float height = static_cast<float>(screen.Height());

@@ -42,6 +42,8 @@ class Canvas : public Component {
   Camera* ViewCamera() const;
   // Places the rectangle for the current screen; the layout pass does it every frame.
   void Fit();
+  // An active canvas above this one: then this one is laid out and drawn as part of that one.
+  bool IsNested() const;
   LayoutRect& Rect() const;
 
  protected:

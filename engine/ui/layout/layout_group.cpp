@@ -38,8 +38,9 @@ Vector2 PreferredSizeOf(const LayoutRect& rect) {
     const Component* c = o.ComponentAt(i);
     auto* element = dynamic_cast<const LayoutElement*>(c);
     if (!element || !c->IsActiveAndEnabled()) continue;
-    if (float w = element->PreferredWidth(); w >= 0) size.x = w;
-    if (float h = element->PreferredHeight(); h >= 0) size.y = h;
+    const Vector2 preferred = element->PreferredSize();
+    if (preferred.x >= 0) size.x = preferred.x;
+    if (preferred.y >= 0) size.y = preferred.y;
     break;
   }
   return {AtLeastZero(size.x), AtLeastZero(size.y)};

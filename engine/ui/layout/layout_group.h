@@ -58,6 +58,7 @@ class LinearGroup : public Component, public LayoutController, public LayoutElem
   void ApplyLayout() override;
   float PreferredWidth() const override;
   float PreferredHeight() const override;
+  Vector2 PreferredSize() const override { return Needed(); }
 
  protected:
   explicit LinearGroup(bool vertical) : vertical_(vertical) {}

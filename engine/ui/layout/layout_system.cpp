@@ -25,13 +25,6 @@ int Depth(const Transform& t) {
   for (const Transform* p = t.Parent(); p; p = p->Parent()) ++depth;
   return depth;
 }
-
-bool UnderAnotherCanvas(const Canvas& canvas) {
-  for (Transform* p = canvas.GetTransform().Parent(); p; p = p->Parent()) {
-    if (Canvas* c = p->Owner().GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) return true;
-  }
-  return false;
-}
 }  // namespace
 
 void RunControllers(LayoutRect& rect) {
@@ -83,7 +76,7 @@ std::vector<Canvas*> LayoutSystem::CanvasesInDrawOrder() {
   std::vector<Canvas*> out;
   for (const auto& handle : canvases_) {
     Canvas* c = handle.Get();
-    if (c->IsActiveAndEnabled() && !UnderAnotherCanvas(*c)) out.push_back(c);
+    if (c->IsActiveAndEnabled() && !c->IsNested()) out.push_back(c);
   }
   std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     const bool aOverlay = a->ViewCamera() == nullptr, bOverlay = b->ViewCamera() == nullptr;

@@ -11,6 +11,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/loop.h"
+#include "engine/core/math.h"
 
 namespace engine {
 
@@ -33,6 +34,8 @@ class LayoutElement {
   virtual ~LayoutElement() = default;
   virtual float PreferredWidth() const = 0;
   virtual float PreferredHeight() const = 0;
+  // Both at once, for an element that works them out together (a group walks its children once).
+  virtual Vector2 PreferredSize() const { return {PreferredWidth(), PreferredHeight()}; }
 };
 
 class LayoutSystem {

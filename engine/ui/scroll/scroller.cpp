@@ -348,9 +348,11 @@ void Scroller::OnLateUpdate() {
     velocity_ = velocity_ + (now - velocity_) * share;
   }
   if (!haveLast_ || view_ != lastView_ || content_bounds_ != lastContent_ || ContentPosition() != lastPosition_) {
-    UpdateBars();
+    // Once for both: setting the bars moves no layout, so the position is the same after them.
+    const Vector2 normalized = NormalizedPosition();
+    UpdateBars(normalized);
     Remember();
-    moved_.Raise(NormalizedPosition());
+    moved_.Raise(normalized);
   }
 }
 
@@ -383,8 +385,7 @@ void Scroller::ListenToBar(ScrollBar* bar, bool vertical) {
   (vertical ? verticalListener_ : horizontalListener_) = id;
 }
 
-void Scroller::UpdateBars() {
-  const Vector2 normalized = NormalizedPosition();
+void Scroller::UpdateBars(Vector2 normalized) {
   const Vector2 contentSize = content_bounds_.Size();
   const Vector2 viewSize = view_.Size();
   if (ScrollBar* bar = horizontalBar_.Get()) {

@@ -140,7 +140,7 @@ class Scroller : public Component,
   void SetContentPosition(Vector2 position);
   Vector2 ContentPosition() const;
   const Camera* ViewCamera() const;
-  void UpdateBars();
+  void UpdateBars(Vector2 normalized);
   void ListenToBar(ScrollBar* bar, bool vertical);
   void Remember();
 
