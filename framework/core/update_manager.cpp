@@ -100,15 +100,22 @@ bool UpdateManager::EnsureArray(List& list, const bridge::LuaFunction* fn) {
   list.array = helpers[2].Function().Invoke<bridge::LuaTable>();
   // A new array (the first Lua target, or the state of the old one has closed): every entry's slot.
   for (std::size_t i = 0; i < list.entries.size(); ++i) {
-    const bridge::LuaFunction* hook = list.entries[i].target->LuaHook(list.hook);
-    const bool same = hook && hook->IsAlive() && hook->State() == list.array.State();
-    if (same) {
-      list.array.Set(static_cast<std::int64_t>(i + 1), *hook);
-    } else {
-      list.array.Set(static_cast<std::int64_t>(i + 1), false);
-    }
+    WriteSlot(list, i, list.entries[i].target->LuaHook(list.hook));
   }
   return list.array.IsAlive();
+}
+
+bool UpdateManager::InArray(const List& list, const bridge::LuaFunction* hook) {
+  return hook && hook->IsAlive() && list.array.IsAlive() && hook->State() == list.array.State();
+}
+
+void UpdateManager::WriteSlot(List& list, std::size_t index, const bridge::LuaFunction* hook) {
+  const auto slot = static_cast<std::int64_t>(index + 1);
+  if (InArray(list, hook)) {
+    list.array.Set(slot, *hook);
+  } else {
+    list.array.Set(slot, false);
+  }
 }
 
 void UpdateManager::SetSlot(List& list, std::size_t index) {
@@ -120,17 +127,11 @@ void UpdateManager::SetSlot(List& list, std::size_t index) {
     if (hook) EnsureArray(list, hook);
     return;
   }
-  const auto slot = static_cast<std::int64_t>(index + 1);
-  if (hook && hook->State() == list.array.State()) {
-    list.array.Set(slot, *hook);
-  } else {
-    list.array.Set(slot, false);
-  }
+  WriteSlot(list, index, hook);
 }
 
 bool UpdateManager::Batchable(const List& list, std::size_t index) {
-  const bridge::LuaFunction* hook = list.entries[index].target->LuaHook(list.hook);
-  return hook && hook->IsAlive() && list.array.IsAlive() && hook->State() == list.array.State();
+  return InArray(list, list.entries[index].target->LuaHook(list.hook));
 }
 
 void UpdateManager::Walk(List& list, void (IManagedUpdate::*call)()) {

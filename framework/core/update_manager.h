@@ -103,6 +103,10 @@ class UpdateManager : public CorvaneManager {
   static void SetSlot(List& list, std::size_t index);
   static bool EnsureArray(List& list, const bridge::LuaFunction* fn);
   static bool Batchable(const List& list, std::size_t index);
+  // Whether `hook` can stand in the list's array: a live function of the array's own state.
+  static bool InArray(const List& list, const bridge::LuaFunction* hook);
+  // Entry `index`'s slot: its hook when that can stand in the array, else false (the C++ side calls it).
+  static void WriteSlot(List& list, std::size_t index, const bridge::LuaFunction* hook);
 
   List updateScriptList{UpdateHook::Update};
   List fixedUpdateScriptList{UpdateHook::FixedUpdate};

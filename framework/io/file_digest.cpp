@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "framework/io/digest_hex.h"
+
 namespace CorvaneFramework {
 
 namespace {
@@ -45,14 +47,7 @@ std::string Md5HexOfFile(const std::string& path) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   EVP_DigestFinal_ex(ctx.get(), digest, &size);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(size * 2);
-  for (unsigned int i = 0; i < size; ++i) {
-    hex.push_back(kHex[digest[i] >> 4]);
-    hex.push_back(kHex[digest[i] & 15]);
-  }
-  return hex;
+  return HexOf(digest, size);
 }
 
 }  // namespace CorvaneFramework

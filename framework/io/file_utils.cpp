@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "framework/io/digest_hex.h"
 #include "framework/io/file_utils_private.h"
 #include "framework/log/log.h"
 
@@ -36,18 +37,12 @@ bool PlacePath(std::vector<std::string>& list, const std::string& path, bool fro
   return newIndex != oldIndex;
 }
 
-// Every lookup of an uncached name hashes it. Fetching the digest once and keeping a context per thread
-// saves most of the cost of a one-shot digest call, which looks the algorithm up each time.
+// Every lookup of an uncached name hashes it, so the digest is fetched once and keeps a context per thread.
 bool Md5(const std::string& source, unsigned char* digest, unsigned int& length) {
   static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-  struct Context {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    ~Context() { EVP_MD_CTX_free(ctx); }
-  };
-  thread_local Context context;
-  return md5 != nullptr && context.ctx != nullptr && EVP_DigestInit_ex(context.ctx, md5, nullptr) == 1 &&
-         EVP_DigestUpdate(context.ctx, source.data(), source.size()) == 1 &&
-         EVP_DigestFinal_ex(context.ctx, digest, &length) == 1 && length == 16;
+  thread_local DigestContext context;
+  length = context.Digest(md5, source.data(), source.size(), digest);
+  return length == 16;
 }
 
 }  // namespace
@@ -91,13 +86,10 @@ std::string FileUtils::Md5Path(const std::string& source, const std::string& ext
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (!Md5(source, digest, length)) throw std::runtime_error("md5 failed for '" + source + "'");
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(32 + ext.size());
-  for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 0x0F]);
-  }
+  out.resize(2 * length);
+  WriteHex(digest, length, out.data());
   out += ext;
   return out;
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/io/digest_hex.h"
 #include "framework/io/file_utils.h"
 
 namespace CorvaneFramework::script_digests {
@@ -38,20 +39,6 @@ ListCache& Cache() {
   return *cache;
 }
 
-// Every script read hashes its bytes. Fetching the digest once and keeping a context per thread saves
-// what a one-shot digest call spends looking the algorithm up each time.
-bool Sha256(std::span<const std::uint8_t> bytes, unsigned char* digest, unsigned int& length) {
-  static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
-  struct Context {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    ~Context() { EVP_MD_CTX_free(ctx); }
-  };
-  thread_local Context context;
-  return sha256 != nullptr && context.ctx != nullptr && EVP_DigestInit_ex2(context.ctx, sha256, nullptr) == 1 &&
-         EVP_DigestUpdate(context.ctx, bytes.data(), bytes.size()) == 1 &&
-         EVP_DigestFinal_ex(context.ctx, digest, &length) == 1;
-}
-
 // The digest in lower-case hex, as the lists hold it.
 struct HexDigest {
   char text[2 * EVP_MAX_MD_SIZE];
@@ -59,16 +46,16 @@ struct HexDigest {
   std::string_view View() const { return {text, length}; }
 };
 
+// Every script read hashes its bytes, so the digest is fetched once and keeps a context per thread.
 HexDigest Sha256Text(std::span<const std::uint8_t> bytes) {
+  static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+  thread_local DigestContext context;
   unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (!Sha256(bytes, digest, length)) throw std::runtime_error("sha256 failed");
-  static constexpr char kHex[] = "0123456789abcdef";
+  const unsigned int length = context.Digest(sha256, bytes.data(), bytes.size(), digest);
+  if (length == 0) throw std::runtime_error("sha256 failed");
   HexDigest hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex.text[hex.length++] = kHex[digest[i] >> 4];
-    hex.text[hex.length++] = kHex[digest[i] & 0xF];
-  }
+  WriteHex(digest, length, hex.text);
+  hex.length = 2 * length;
   return hex;
 }
 

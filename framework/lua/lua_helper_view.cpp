@@ -15,6 +15,7 @@
 #include "engine/ui/layout/canvas.h"
 #include "engine/ui/layout/layout_rect.h"
 #include "engine/ui/pointer_router.h"
+#include "framework/core/string_util.h"
 #include "framework/lua/lua_helper.h"
 #include "framework/lua/lua_helper_internal.h"
 
@@ -139,11 +140,6 @@ void LuaHelper::SetAutoRotationPortrait() {
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // An absolute address: a scheme, ':' and something after it. Normalised: scheme and host in lower case,
 // and an empty path after an authority becomes "/".
 std::string NormaliseAbsoluteUrl(const std::string& url) {
@@ -158,7 +154,7 @@ std::string NormaliseAbsoluteUrl(const std::string& url) {
   for (char c : url) {
     if (static_cast<unsigned char>(c) <= ' ') throw bad();
   }
-  std::string scheme = Lower(url.substr(0, colon));
+  std::string scheme = StringUtil::Lower(url.substr(0, colon));
   std::string rest = url.substr(colon + 1);
   if (rest.rfind("//", 0) != 0) return scheme + ":" + rest;
   const auto end = rest.find_first_of("/?#", 2);
@@ -170,7 +166,7 @@ std::string NormaliseAbsoluteUrl(const std::string& url) {
   const auto at = authority.rfind('@');
   const std::string user = at == std::string::npos ? "" : authority.substr(0, at + 1);
   const std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
-  return scheme + "://" + user + Lower(host) + tail;
+  return scheme + "://" + user + StringUtil::Lower(host) + tail;
 }
 
 }  // namespace

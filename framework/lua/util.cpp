@@ -18,6 +18,7 @@
 #include "engine/host/host.h"
 #include "framework/core/app_const.h"
 #include "framework/core/memory_release.h"
+#include "framework/core/string_util.h"
 #include "framework/io/codec_util.h"
 #include "framework/io/file_utils.h"
 #include "framework/log/log.h"
@@ -81,11 +82,6 @@ std::string HexOfBase64(const std::string& base64) {
     hex += kDigits[byte & 0xF];
   }
   return hex;
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
 }
 
 engine::SceneObject* Below(engine::Transform* parent, const std::string& subnode) {
@@ -183,7 +179,7 @@ void Util::ClearMemory() {
 
 std::string Util::DataPath() {
   const auto& persistent = engine::Engine::Current().GetPaths().persistentPath;
-  return persistent.generic_string() + "/" + Lower(AppConst::AppName) + "/";
+  return persistent.generic_string() + "/" + StringUtil::Lower(AppConst::AppName) + "/";
 }
 
 std::string Util::GetRelativePath() {

@@ -156,22 +156,21 @@ void NativeManager::HandleNativeMessage(const std::string& data) {
   }
 }
 
-NativeManager::SubscriptionId NativeManager::SubscribeAppState(AppStateHandler handler) {
+NativeManager::SubscriptionId NativeManager::Subscribe(AppStateHandler handler, bridge::LuaFunction func) {
   std::lock_guard lock(subscribersLock_);
   auto next = std::make_shared<HandlerList>(*AppStateReceived);
   const SubscriptionId id = nextId_++;
-  next->push_back({id, std::move(handler), {}});
+  next->push_back({id, std::move(handler), std::move(func)});
   AppStateReceived = std::move(next);
   return id;
 }
 
+NativeManager::SubscriptionId NativeManager::SubscribeAppState(AppStateHandler handler) {
+  return Subscribe(std::move(handler), {});
+}
+
 NativeManager::SubscriptionId NativeManager::SubscribeAppState(bridge::LuaFunction func) {
-  std::lock_guard lock(subscribersLock_);
-  auto next = std::make_shared<HandlerList>(*AppStateReceived);
-  const SubscriptionId id = nextId_++;
-  next->push_back({id, nullptr, std::move(func)});
-  AppStateReceived = std::move(next);
-  return id;
+  return Subscribe(nullptr, std::move(func));
 }
 
 bool NativeManager::UnsubscribeAppState(SubscriptionId id) {

@@ -89,6 +89,9 @@ class NativeManager : public CorvaneManager {
   };
   using HandlerList = std::vector<Subscriber>;
 
+  // Adds a subscriber: a native handler, or a script function with no handler.
+  SubscriptionId Subscribe(AppStateHandler handler, bridge::LuaFunction func);
+
   // The forwarding handler subscribed at creation.
   void OnAppStateReceived(const std::string& eventName);
   // Raises each event in turn to every subscriber, then rethrows the first failure.

@@ -70,17 +70,6 @@ void AssetBundleInfo::OnLoadDone(AssetBundlePtr bundle) {
   if (m_ReferencedCount <= 0) Unload(true);
 }
 
-void AssetBundleInfo::SetAssetBundle(AssetBundlePtr bundle) {
-  if (loadMode == LOAD_MODE_ASYNC) m_LoadFileRequest.reset();
-  loadMode = LOAD_MODE_NONE;
-  if (!bundle) return;
-  if (!IsOpen()) {
-    m_AssetBundle = std::move(bundle);
-  } else if (m_AssetBundle != bundle) {
-    bundle->Unload(false);
-  }
-}
-
 void AssetBundleInfo::Unload(bool unloadAllLoadedObjects) {
   if (m_AssetBundle) m_AssetBundle->Unload(unloadAllLoadedObjects);
   m_AssetBundle.reset();

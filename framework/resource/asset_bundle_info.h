@@ -44,7 +44,6 @@ class AssetBundleInfo : public std::enable_shared_from_this<AssetBundleInfo> {
   static engine::Routine WaitLoadAssetBundleAsync(std::shared_ptr<AssetBundleInfo> self,
                                                   std::shared_ptr<engine::assets::BundleOpenOperation> request);
   bool IsInAsyncLoading() const { return loadMode == LOAD_MODE_ASYNC; }
-  void SetAssetBundle(engine::assets::AssetBundlePtr bundle);
   void Unload(bool unloadAllLoadedObjects);
   void InitDepAssetBundleList(ResourceManager& manager);
   void AddDependence(std::string name) { m_DepList.push_back(std::move(name)); }

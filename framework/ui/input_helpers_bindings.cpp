@@ -6,6 +6,7 @@
 #include "bridge/lua_function.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/pointer_event_data.h"
+#include "framework/ui/base_member_bindings.h"
 #include "framework/ui/frame_animation.h"
 #include "framework/ui/hall_input_ctrl.h"
 #include "framework/ui/press_buttons.h"
@@ -76,16 +77,9 @@ void RegisterOverlayAndTilt(bridge::Binder& binder) {
       .Field("sensitivity", &HallInputCtrl::sensitivity);
 }
 
-// The fields live in the shared bases, whose member pointers name the base class; scripts reach them
-// through each registered member class.
-template <class T, class C, class V>
-auto Getter(V C::*m) {
-  return [m](const T& self) -> V { return self.*m; };
-}
-template <class T, class C, class V>
-auto Setter(V C::*m) {
-  return [m](T& self, const V& v) { self.*m = v; };
-}
+// The fields live in the shared bases, whose member pointers name the base class.
+using base_member::Getter;
+using base_member::Setter;
 
 template <class T, class B>
 void AnimationMembers(B& builder) {

@@ -1,7 +1,6 @@
 #include "framework/ui/ui_bindings.h"
 
 #include <optional>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "bridge/lua_function.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/pointer_event_data.h"
+#include "framework/ui/base_member_bindings.h"
 #include "framework/ui/list/list_view.h"
 #include "framework/ui/list/scroll_view_ctrl.h"
 #include "framework/ui/list/table_view_ctrl.h"
@@ -27,20 +27,13 @@ using engine::LayoutRect;
 using engine::SceneObject;
 using bridge::LuaFunction;
 
-// A data member of a base class, read and written on the registered class `T` (the binder takes member
-// pointers of `T` itself only).
-template <class T, auto M, class Builder>
-Builder& Member(Builder& b, const char* name) {
-  using V = std::remove_cvref_t<decltype(std::declval<T&>().*M)>;
-  return b.Property(
-      name, [](const T& t) -> V { return t.*M; }, [](T& t, V v) { t.*M = v; });
-}
+using base_member::Member;
 
 template <class Cell>
 void BindCell(bridge::Binder& binder, const char* name) {
   auto b = binder.Class<Cell, engine::Component>(name);
-  Member<Cell, &TableCell::index>(b, "index");
-  Member<Cell, &TableCell::index>(b, "Index");
+  Member<Cell>(b, "index", &TableCell::index);
+  Member<Cell>(b, "Index", &TableCell::index);
 }
 
 // The members every table kind shows; `Container` is the scroll container its `scroller` holds.
@@ -86,15 +79,15 @@ Builder& BindTable(Builder& b) {
       .Property(
           "itemPrefab", [](const T& t) { return t.itemPrefab.Get(); },
           [](T& t, Handle<SceneObject> o) { t.itemPrefab = o; });
-  Member<T, &RecyclingTable::maxPerLine>(b, "maxPerLine");
-  Member<T, &RecyclingTable::cellWidthSpace>(b, "cellWidthSpace");
-  Member<T, &RecyclingTable::cellHeightSpace>(b, "cellHeightSpace");
-  Member<T, &RecyclingTable::viewCount>(b, "viewCount");
-  Member<T, &RecyclingTable::extraViewCount>(b, "extraViewCount");
-  Member<T, &RecyclingTable::marginLeft>(b, "marginLeft");
-  Member<T, &RecyclingTable::marginRight>(b, "marginRight");
-  Member<T, &RecyclingTable::marginTop>(b, "marginTop");
-  Member<T, &RecyclingTable::marginBottom>(b, "marginBottom");
+  Member<T>(b, "maxPerLine", &RecyclingTable::maxPerLine);
+  Member<T>(b, "cellWidthSpace", &RecyclingTable::cellWidthSpace);
+  Member<T>(b, "cellHeightSpace", &RecyclingTable::cellHeightSpace);
+  Member<T>(b, "viewCount", &RecyclingTable::viewCount);
+  Member<T>(b, "extraViewCount", &RecyclingTable::extraViewCount);
+  Member<T>(b, "marginLeft", &RecyclingTable::marginLeft);
+  Member<T>(b, "marginRight", &RecyclingTable::marginRight);
+  Member<T>(b, "marginTop", &RecyclingTable::marginTop);
+  Member<T>(b, "marginBottom", &RecyclingTable::marginBottom);
   return b;
 }
 
@@ -111,12 +104,12 @@ void RegisterTables(bridge::Binder& binder) {
     BindTable<TableView, engine::Scroller>(b)
         .Method("ScrollToPosition", [](TableView& t, float pos, float time) { t.ScrollToPosition(pos, time); })
         ;
-    Member<TableView, &RecyclingTable::isScrollRefresh>(b, "isScrollRefresh");
+    Member<TableView>(b, "isScrollRefresh", &RecyclingTable::isScrollRefresh);
   }
   {
     auto b = binder.Class<TableViewExtend, engine::Component>("CorvaneFramework.TableViewExtend");
     BindTable<TableViewExtend, ScrollRectExtend>(b);
-    Member<TableViewExtend, &RecyclingTable::isScrollRefresh>(b, "isScrollRefresh");
+    Member<TableViewExtend>(b, "isScrollRefresh", &RecyclingTable::isScrollRefresh);
   }
   {
     using D = DifferentHeightsTableView;
@@ -231,7 +224,7 @@ Builder& BindPages(Builder& b) {
       .Property(
           "OnPageInit", [](const T& v) { return v.onPageInitScript; },
           [](T& v, std::optional<LuaFunction> fn) { SetPageCallback(v.OnPageInit, v.onPageInitScript, fn); });
-  Member<T, &PageViewBase::smooting>(b, "smooting");
+  Member<T>(b, "smooting", &PageViewBase::smooting);
   return b;
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "corvane_build_settings.h"
+#include "framework/io/digest_hex.h"
 
 namespace CorvaneFramework {
 
@@ -24,16 +25,6 @@ struct CtxFree {
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
-
-std::string Hex(const unsigned char* p, std::size_t n) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) {
-    out.push_back(kHex[p[i] >> 4]);
-    out.push_back(kHex[p[i] & 15]);
-  }
-  return out;
-}
 
 std::optional<std::vector<unsigned char>> Unhex(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
@@ -106,7 +97,7 @@ std::string UpdateSignature::Sign(const std::vector<unsigned char>& data, const 
       EVP_DigestSign(ctx.get(), signature, &size, data.data(), data.size()) != 1) {
     throw std::runtime_error("signing failed");
   }
-  return Hex(signature, size);
+  return HexOf(signature, size);
 }
 
 std::string UpdateSignature::PublicKeyOf(const std::string& privateKeyPem) {
@@ -114,7 +105,7 @@ std::string UpdateSignature::PublicKeyOf(const std::string& privateKeyPem) {
   unsigned char raw[32];
   std::size_t size = sizeof raw;
   if (EVP_PKEY_get_raw_public_key(key.get(), raw, &size) != 1) throw std::runtime_error("no public key");
-  return Hex(raw, size);
+  return HexOf(raw, size);
 }
 
 }  // namespace CorvaneFramework

@@ -25,6 +25,18 @@ template <class T>
 T* Lookup(T* given, const char* name) {
   return given ? given : CorvaneAppFacade::Instance().GetManager<T>(name);
 }
+
+// An idle object of the pool, or a new `Made` put into it when it has none (counted in `created`).
+template <class Made, class V>
+V AcquireOrAdd(LockedListPool<V>& pool, std::atomic<int32_t>& created) {
+  V value = pool.Acquire();
+  if (!value) {
+    pool.Put(std::make_shared<Made>());
+    ++created;
+    value = pool.Acquire();
+  }
+  return value;
+}
 }  // namespace
 
 SocketClient::SocketClient() = default;
@@ -106,12 +118,7 @@ int32_t SocketClient::SendMessage(int32_t serverType, int32_t serverId, const st
                                   const std::string& content) {
   std::lock_guard lock(*m_lockObj);
   if (!socket || destroyed_) return -1;
-  ClusterRequestPtr request = requestObjectPool->Acquire();
-  if (!request) {
-    requestObjectPool->Put(std::make_shared<Request>());
-    ++createdRequests_;
-    request = requestObjectPool->Acquire();
-  }
+  ClusterRequestPtr request = AcquireOrAdd<Request>(*requestObjectPool, createdRequests_);
   try {
     request->Initialize(serverType, serverId, command, content);
   } catch (...) {
@@ -135,13 +142,7 @@ void SocketClient::Release(const ClusterRequestPtr& request) {
 }
 
 ClusterResponsePtr SocketClient::AcquireResponse() {
-  ClusterResponsePtr response = responseObjectPool->Acquire();
-  if (!response) {
-    responseObjectPool->Put(std::make_shared<Response>());
-    ++createdResponses_;
-    response = responseObjectPool->Acquire();
-  }
-  return response;
+  return AcquireOrAdd<Response>(*responseObjectPool, createdResponses_);
 }
 
 void SocketClient::ReturnResponse(ClusterResponsePtr response) {

@@ -394,22 +394,24 @@ void SocketTcp::CloseNow() {
   }
 }
 
-void SocketTcp::FailWithError(int32_t code, const std::string& error) {
+bool SocketTcp::CloseAndReportFirst(int32_t code) {
   const bool first = !reported_;
   reported_ = true;
   CloseNow();
-  if (!first) return;
-  Report(code);
-  Log::errorFormat("disconnect server, protocal:{0}", std::runtime_error(error), code);
+  if (first) Report(code);
+  return first;
+}
+
+void SocketTcp::FailWithError(int32_t code, const std::string& error) {
+  if (CloseAndReportFirst(code)) {
+    Log::errorFormat("disconnect server, protocal:{0}", std::runtime_error(error), code);
+  }
 }
 
 void SocketTcp::FailWithText(int32_t code, const std::string& text) {
-  const bool first = !reported_;
-  reported_ = true;
-  CloseNow();
-  if (!first) return;
-  Report(code);
-  Log::errorFormat("disconnect server, protocal:{0}, msg:{1}", code, text);
+  if (CloseAndReportFirst(code)) {
+    Log::errorFormat("disconnect server, protocal:{0}, msg:{1}", code, text);
+  }
 }
 
 void SocketTcp::Report(int32_t code) {

@@ -97,6 +97,8 @@ class SocketTcp : public std::enable_shared_from_this<SocketTcp> {
   void OnWritten(const std::error_code& ec);
   void FinishWrite(const std::error_code& ec);
   void CloseNow();
+  // Closes; only the first failure reports its code (and is logged by the caller). True for that one.
+  bool CloseAndReportFirst(int32_t code);
   void FailWithError(int32_t code, const std::string& error);
   void FailWithText(int32_t code, const std::string& text);
   void Report(int32_t code);

@@ -4,12 +4,13 @@
 #include <openssl/ssl.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+
+#include "framework/core/string_util.h"
 
 namespace CorvaneFramework {
 
@@ -41,10 +42,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     // A new response (after a redirect or an interim 1xx): only the last one's headers count.
     context->head.headers.clear();
   } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-    std::string name = Trim(line.substr(0, colon));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    context->head.headers[name] = Trim(line.substr(colon + 1));
+    context->head.headers[StringUtil::Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
   }
   return size * count;
 }

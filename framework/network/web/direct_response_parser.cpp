@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/string_util.h"
+
 namespace CorvaneFramework {
 
 namespace {
@@ -128,9 +130,7 @@ DirectResponseParser::State DirectResponseParser::ParseHeaderBlock() {
       length_ = length;
       haveLength = true;
     } else if (EqualsNoCase(name, "Transfer-Encoding")) {
-      std::string lower(value);
-      std::transform(lower.begin(), lower.end(), lower.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      const std::string lower = StringUtil::Lower(std::string(value));
       chunked_ = lower.size() >= 7 && lower.ends_with("chunked");
     }
   }

@@ -110,18 +110,22 @@ void HTTPDownLoad::RunEnded() {
   activeKey_.clear();
 }
 
+TransferRequest HTTPDownLoad::Request(const char* method) const {
+  TransferRequest request;
+  request.url = Url();
+  request.method = method;
+  request.timeoutMs = Timeout();
+  request.proxy = GetProxy();
+  request.cancel = &isStop_;
+  return request;
+}
+
 void HTTPDownLoad::Close() {
   isStop_ = true;
 }
 
 std::int64_t HTTPDownLoad::GetDownLoadFileSize() {
-  TransferRequest request;
-  request.url = Url();
-  request.method = "HEAD";
-  request.timeoutMs = Timeout();
-  request.proxy = GetProxy();
-  request.cancel = &isStop_;
-  const TransferResult result = PerformTransfer(request);
+  const TransferResult result = PerformTransfer(Request("HEAD"));
   if (!result.Ok() || result.status >= 400) {
     const MappedOutcome outcome = MapOutcome(result);
     throw std::runtime_error("GetDownLoadFileSize failed for '" + Url() + "': " + outcome.text +
@@ -144,13 +148,7 @@ void HTTPDownLoad::Download() {
   File file(savePath_);
   std::int64_t offset = file.Length();
 
-  TransferRequest head;
-  head.url = Url();
-  head.method = "HEAD";
-  head.timeoutMs = Timeout();
-  head.proxy = GetProxy();
-  head.cancel = &isStop_;
-  const TransferResult size = PerformTransfer(head);
+  const TransferResult size = PerformTransfer(Request("HEAD"));
   auto failTransfer = [this](const TransferResult& result) {
     const MappedOutcome outcome = MapOutcome(result);
     int code = outcome.code;
@@ -178,11 +176,7 @@ void HTTPDownLoad::Download() {
   std::string refused;
   bool writeFailed = false;
   bool decided = false;
-  TransferRequest get;
-  get.url = Url();
-  get.timeoutMs = Timeout();
-  get.proxy = GetProxy();
-  get.cancel = &isStop_;
+  TransferRequest get = Request("GET");
   if (rangeFrom > 0) get.headers.push_back("Range: bytes=" + std::to_string(rangeFrom) + "-");
   get.write = [&](const ResponseHead& response, const char* data, std::size_t bytes) {
     if (isStop_) return false;

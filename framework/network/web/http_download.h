@@ -8,6 +8,8 @@
 
 namespace CorvaneFramework {
 
+struct TransferRequest;
+
 // Downloads one URL into a file, continuing from the file's current length with a range request. The file
 // ends up holding exactly the bytes the server has, whatever it answers to the range: a 200 rewrites the
 // file from the start, a 206 is taken only when it continues at the file's end of the same total, and a
@@ -31,6 +33,8 @@ class HTTPDownLoad : public ProgressTask {
 
  private:
   void Download();
+  // A transfer of the URL with this download's timeout, proxy and stop flag.
+  TransferRequest Request(const char* method) const;
 
   const std::string savePath_;
   std::string activeKey_;  // the path's entry in the set of running downloads

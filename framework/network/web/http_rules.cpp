@@ -3,9 +3,9 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
+
+#include "framework/core/string_util.h"
 
 namespace CorvaneFramework {
 
@@ -52,9 +52,7 @@ std::string UrlProblem(const std::string& url) {
   if (url.empty()) return "empty URL";
   const std::size_t colon = url.find("://");
   if (colon == std::string::npos || colon == 0) return "no scheme";
-  std::string scheme = url.substr(0, colon);
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string scheme = StringUtil::Lower(url.substr(0, colon));
   if (scheme != "http" && scheme != "https") return "unsupported scheme '" + scheme + "'";
   std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(curl_url(), curl_url_cleanup);
   if (!parsed) return "out of memory";

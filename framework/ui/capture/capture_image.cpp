@@ -32,6 +32,30 @@ void ClampSpan(int& start, int& size, int limit) {
   size = static_cast<int>(std::max<long long>(0, end - start));
 }
 
+// Reads `area` of the frame just drawn into `shot`, a texture of the area's size.
+void ReadDrawnArea(engine::Engine& e, const engine::PixelArea& area, engine::Texture& shot) {
+  engine::InstallCanvasDrawer(e);
+  if (const engine::Texture* source = engine::RenderContext::Of(e).ReadSourceForFrame(e.GetTime().Frame()))
+    engine::ReadPixels(*source, area, shot);
+}
+
+// Renders `camera` once into `target` and reads `area` of it into `shot`; the camera keeps its own target,
+// whatever the render does.
+void RenderCameraInto(engine::RenderContext& context, engine::Camera& camera,
+                      const std::shared_ptr<engine::RenderTarget>& target, const engine::PixelArea& area,
+                      engine::Texture& shot) {
+  const auto before = context.CameraTarget(camera);
+  context.SetCameraTarget(camera, target);
+  try {
+    engine::RenderCamera(camera, context);
+    engine::ReadPixels(*target, area, shot);
+  } catch (...) {
+    context.SetCameraTarget(camera, before);
+    throw;
+  }
+  context.SetCameraTarget(camera, before);
+}
+
 }  // namespace
 
 engine::PixelArea ScreenArea(const engine::Rect& rect, int width, int height) {
@@ -119,11 +143,8 @@ void CaptureImage::CaptureScreenWithRect(const engine::Rect& rect, bridge::LuaFu
 engine::Routine CaptureImage::ReadRectRoutine(engine::PixelArea area) {
   co_await engine::EndOfFrame{};
   if (Ending()) co_return;
-  engine::Engine& e = GetEngine();
-  engine::InstallCanvasDrawer(e);
   engine::Texture shot(area.width, area.height);
-  if (const engine::Texture* source = engine::RenderContext::Of(e).ReadSourceForFrame(e.GetTime().Frame()))
-    engine::ReadPixels(*source, area, shot);
+  ReadDrawnArea(GetEngine(), area, shot);
   Deliver(PersistentFile(kScreenFile), shot.EncodeToJpg(75));
 }
 
@@ -145,11 +166,8 @@ void CaptureImage::CapturePlayerHead(engine::LayoutRect& element, const engine::
 engine::Routine CaptureImage::PlayerHeadRoutine(engine::PixelArea area, int width, int height) {
   co_await engine::EndOfFrame{};
   if (Ending()) co_return;
-  engine::Engine& e = GetEngine();
-  engine::InstallCanvasDrawer(e);
   engine::Texture shot(area.width, area.height);
-  if (const engine::Texture* source = engine::RenderContext::Of(e).ReadSourceForFrame(e.GetTime().Frame()))
-    engine::ReadPixels(*source, area, shot);
+  ReadDrawnArea(GetEngine(), area, shot);
   // The portrait has the element's layout size whatever the screen's resolution.
   engine::Texture head(std::max(width, 0), std::max(height, 0));
   engine::pixels::Fill(head, [&](int x, int y) {
@@ -168,17 +186,8 @@ void CaptureImage::CaptureScreenWithCamera(engine::Camera& camera, const engine:
   if (!CheckArea(size, "CaptureScreenWithCamera")) return;
   engine::InstallCanvasDrawer(e);
   auto target = engine::RenderTarget::Create(size.width, size.height);
-  const auto before = context.CameraTarget(camera);
-  context.SetCameraTarget(camera, target);
   engine::Texture shot(size.width, size.height);
-  try {
-    engine::RenderCamera(camera, context);
-    engine::ReadPixels(*target, {Whole(rect.x), Whole(rect.y), size.width, size.height}, shot);
-  } catch (...) {
-    context.SetCameraTarget(camera, before);
-    throw;
-  }
-  context.SetCameraTarget(camera, before);
+  RenderCameraInto(context, camera, target, {Whole(rect.x), Whole(rect.y), size.width, size.height}, shot);
   target.reset();  // the only owner: the target goes now
   Deliver(PersistentFile(kScreenFile), shot.EncodeToJpg(75));
 }
@@ -190,18 +199,9 @@ void CaptureImage::CaptureScreenWithRect3(engine::Camera& camera, bridge::LuaFun
   const int w = e.GetScreen().Width(), h = e.GetScreen().Height();
   engine::InstallCanvasDrawer(e);
   auto target = engine::RenderTarget::Create(w, h);
-  const auto before = context.CameraTarget(camera);
-  context.SetCameraTarget(camera, target);
   auto shot = engine::Texture::Create(w, h);
   shot->SetName("screen capture");
-  try {
-    engine::RenderCamera(camera, context);
-    engine::ReadPixels(*target, {0, 0, w, h}, *shot);
-  } catch (...) {
-    context.SetCameraTarget(camera, before);
-    throw;
-  }
-  context.SetCameraTarget(camera, before);
+  RenderCameraInto(context, camera, target, {0, 0, w, h}, *shot);
   StartRoutine(SpriteRoutine(std::move(shot), std::move(target)));
 }
 

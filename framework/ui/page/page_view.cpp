@@ -43,12 +43,8 @@ void PageView::IsCreatePage(int i, bool before) {
 }
 
 void PageView::SetPageIndex(int index, int prepare) {
-  index = std::max(index, 0);
-  if (index == currentPageIndex) return;
-  currentPageIndex = index;
-  if (OnPageChanged) OnPageChanged(index);
-  Send("PageTurn", index);
-  IsCreatePage(prepare, index > prepare);
+  // Judged by the index asked for: the callback and the script may have turned the view again.
+  if (MakeCurrent(index)) IsCreatePage(prepare, std::max(index, 0) > prepare);
 }
 
 void PageView::LayoutNorPage(int page) {

@@ -64,6 +64,15 @@ void PageViewBase::CheckPages(int maxPage) const {
   if (maxPage < 1) throw std::invalid_argument("InitPage failed for 'maxPage': must be 1 or more");
 }
 
+bool PageViewBase::MakeCurrent(int index) {
+  index = std::max(index, 0);
+  if (index == currentPageIndex) return false;
+  currentPageIndex = index;
+  if (OnPageChanged) OnPageChanged(index);
+  Send("PageTurn", index);
+  return true;
+}
+
 bool PageViewBase::Settling() const {
   return GetEngine().GetTime().Now() - startime >= delay && !isDrag;
 }

@@ -56,6 +56,9 @@ class PageViewBase : public engine::Component, public engine::BeginDragHandler, 
   static int Nearest(const std::vector<float>& positions, float pos);
   static float Lerp(float from, float to, float t);
   void CheckPages(int maxPage) const;
+  // Makes page max(index, 0) the current one, telling the page callback and the script; false when it
+  // already was.
+  bool MakeCurrent(int index);
   bool Settling() const;
 };
 

@@ -115,12 +115,7 @@ void PageViewEnhance::CreatePageItem(int i) {
 }
 
 void PageViewEnhance::SetPageIndex(int index, int prepare) {
-  index = std::max(index, 0);
-  if (index == currentPageIndex) return;
-  currentPageIndex = index;
-  if (OnPageChanged) OnPageChanged(index);
-  Send("PageTurn", index);
-  IsCreatePage(prepare);
+  if (MakeCurrent(index)) IsCreatePage(prepare);
 }
 
 void PageViewEnhance::SwitchOffOthers() {

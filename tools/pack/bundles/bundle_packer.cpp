@@ -12,6 +12,7 @@
 #include "engine/assets/bundles/template_builder.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/render/texture.h"
+#include "framework/core/string_util.h"
 #include "framework/io/file_utils.h"
 
 namespace corvane::pack {
@@ -29,11 +30,6 @@ std::vector<std::uint8_t> ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read '" + file.string() + "'");
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
 }
 
 struct Listed {
@@ -100,7 +96,7 @@ std::vector<std::string> FilesOf(const fs::path& res, const Listed& bundle, cons
 }
 
 AssetKind KindOf(const std::string& rel, bool hasAtlas) {
-  const std::string ext = Lower(fs::path(rel).extension().string());
+  const std::string ext = CorvaneFramework::StringUtil::Lower(fs::path(rel).extension().string());
   if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") return hasAtlas ? AssetKind::kAtlas : AssetKind::kTexture;
   if (ext == ".txt" || ext == ".bytes" || ext == ".json" || ext == ".xml" || ext == ".csv") return AssetKind::kText;
   if (ext == ".wav" || ext == ".ogg") return AssetKind::kAudioClip;
