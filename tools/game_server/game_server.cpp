@@ -47,6 +47,69 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 }  // namespace
 
+Rules ReadRules(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read rules '" + file.string() + "'");
+  auto doc = nlohmann::json::parse(in, nullptr, false);
+  auto refuse = [&](const std::string& why) { throw std::runtime_error("rules '" + file.string() + "': " + why); };
+  if (doc.is_discarded() || !doc.is_object()) refuse("not a JSON object");
+  auto text = [&](const nlohmann::json& o, const char* key) {
+    auto it = o.find(key);
+    if (it == o.end()) return std::string();
+    if (!it->is_string()) refuse(std::string("\"") + key + "\" is not a string");
+    return it->get<std::string>();
+  };
+  Rules out;
+  if (doc.contains("format")) {
+    const std::string format = text(doc, "format");
+    if (format != "cluster" && format != "standard") refuse("\"format\" is not \"cluster\" or \"standard\"");
+    out.format = format == "standard" ? Format::kStandard : Format::kCluster;
+  }
+  if (auto game = doc.find("game"); game != doc.end()) {
+    if (!game->is_object()) refuse("\"game\" is not an object");
+    if (text(*game, "name") != "duel") refuse("\"game\" has no \"name\" of a known game (\"duel\")");
+    duel::Settings settings;
+    if (auto seed = game->find("seed"); seed != game->end()) {
+      if (!seed->is_number_unsigned()) refuse("the game's \"seed\" is not a whole number of 0 or more");
+      settings.seed = seed->get<uint64_t>();
+    }
+    out.game = settings;
+  }
+  auto list = doc.find("rules");
+  if (list == doc.end()) return out;
+  if (!list->is_array()) refuse("\"rules\" is not a list");
+  for (const auto& entry : *list) {
+    if (!entry.is_object()) refuse("a rule is not an object");
+    const std::string on = text(entry, "on");
+    if (on.empty()) refuse("a rule has no \"on\" command");
+    Rule rule;
+    if (auto reply = entry.find("reply"); reply != entry.end() && reply->is_object()) {
+      rule.kind = Rule::Kind::kReply;
+      rule.command = text(*reply, "command");
+      if (rule.command.empty()) rule.command = on;
+      rule.content = text(*reply, "content");
+    } else if (auto push = entry.find("push"); push != entry.end() && push->is_object()) {
+      rule.kind = Rule::Kind::kPush;
+      rule.command = text(*push, "command");
+      if (rule.command.empty()) rule.command = on;
+      rule.content = text(*push, "content");
+      auto count = push->find("count");
+      if (count == push->end() || !count->is_number_integer() || count->get<int>() < 0) {
+        refuse("a push needs a \"count\" of 0 or more");
+      }
+      rule.count = count->get<int>();
+    } else if (entry.value("close", false)) {
+      rule.kind = Rule::Kind::kClose;
+    } else if (entry.value("ignore", false)) {
+      rule.kind = Rule::Kind::kIgnore;
+    } else {
+      refuse("the rule for '" + on + "' has no \"reply\", \"push\", \"close\" or \"ignore\"");
+    }
+    out.rules.emplace_back(on, std::move(rule));
+  }
+  return out;
+}
+
 std::vector<uint8_t> Server::ResponseFrame(Format format, const std::string& command, int32_t requestId,
                                            const std::string& content) {
   const int32_t header = format == Format::kCluster ? 37 : 36;
@@ -360,65 +423,9 @@ void Server::SetGame(std::optional<duel::Settings> game) {
   impl_->game = game;
 }
 
-void Server::LoadRules(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read rules '" + file.string() + "'");
-  auto doc = nlohmann::json::parse(in, nullptr, false);
-  auto refuse = [&](const std::string& why) { throw std::runtime_error("rules '" + file.string() + "': " + why); };
-  if (doc.is_discarded() || !doc.is_object()) refuse("not a JSON object");
-  auto text = [&](const nlohmann::json& o, const char* key) {
-    auto it = o.find(key);
-    if (it == o.end()) return std::string();
-    if (!it->is_string()) refuse(std::string("\"") + key + "\" is not a string");
-    return it->get<std::string>();
-  };
-  if (doc.contains("format")) {
-    const std::string format = text(doc, "format");
-    if (format != "cluster" && format != "standard") refuse("\"format\" is not \"cluster\" or \"standard\"");
-    // The format is chosen before listening; the caller reads it with FormatOf.
-  }
-  if (auto game = doc.find("game"); game != doc.end()) {
-    if (!game->is_object()) refuse("\"game\" is not an object");
-    if (text(*game, "name") != "duel") refuse("\"game\" has no \"name\" of a known game (\"duel\")");
-    duel::Settings settings;
-    if (auto seed = game->find("seed"); seed != game->end()) {
-      if (!seed->is_number_unsigned()) refuse("the game's \"seed\" is not a whole number of 0 or more");
-      settings.seed = seed->get<uint64_t>();
-    }
-    SetGame(settings);
-  }
-  auto list = doc.find("rules");
-  if (list == doc.end()) return;
-  if (!list->is_array()) refuse("\"rules\" is not a list");
-  for (const auto& entry : *list) {
-    if (!entry.is_object()) refuse("a rule is not an object");
-    const std::string on = text(entry, "on");
-    if (on.empty()) refuse("a rule has no \"on\" command");
-    Rule rule;
-    if (auto reply = entry.find("reply"); reply != entry.end() && reply->is_object()) {
-      rule.kind = Rule::Kind::kReply;
-      rule.command = text(*reply, "command");
-      if (rule.command.empty()) rule.command = on;
-      rule.content = text(*reply, "content");
-    } else if (auto push = entry.find("push"); push != entry.end() && push->is_object()) {
-      rule.kind = Rule::Kind::kPush;
-      rule.command = text(*push, "command");
-      if (rule.command.empty()) rule.command = on;
-      rule.content = text(*push, "content");
-      auto count = push->find("count");
-      if (count == push->end() || !count->is_number_integer() || count->get<int>() < 0) {
-        refuse("a push needs a \"count\" of 0 or more");
-      }
-      rule.count = count->get<int>();
-    } else if (entry.value("close", false)) {
-      rule.kind = Rule::Kind::kClose;
-    } else if (entry.value("ignore", false)) {
-      rule.kind = Rule::Kind::kIgnore;
-    } else {
-      refuse("the rule for '" + on + "' has no \"reply\", \"push\", \"close\" or \"ignore\"");
-    }
-    SetRule(on, std::move(rule));
-  }
+void Server::UseRules(const Rules& rules) {
+  if (rules.game) SetGame(rules.game);
+  for (const auto& [command, rule] : rules.rules) SetRule(command, rule);
 }
 
 std::vector<Request> Server::Requests() const {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/game_server/duel.h"
@@ -41,6 +42,17 @@ struct Rule {
   int count = 1;        // pushed messages
 };
 
+// What a rules file says: {"rules": [{"on": "login", "reply": {"command": "c", "content": "x"}},
+//   {"on": "many", "push": {"count": 15, "command": "c", "content": "m{n}"}}, {"on": "bye", "close": true},
+//   {"on": "quiet", "ignore": true}], "format": "cluster" | "standard", "game": {"name": "duel", "seed": 7}}.
+struct Rules {
+  Format format = Format::kCluster;
+  std::optional<duel::Settings> game;              // nullopt: the file names no game
+  std::vector<std::pair<std::string, Rule>> rules;  // in file order: a later rule for a command wins
+};
+// Throws std::runtime_error naming the file and what is wrong with it.
+Rules ReadRules(const std::filesystem::path& file);
+
 struct Options {
   Format format = Format::kCluster;
   // False: listen but never accept, with the backlog filled, so that a connect never completes.
@@ -62,11 +74,9 @@ class Server {
   void SetRule(const std::string& command, Rule rule);
   // Turns the duel on (or off with nullopt) for the requests that follow; a rule for a command wins.
   void SetGame(std::optional<duel::Settings> game);
-  // Rules from JSON: {"rules": [{"on": "login", "reply": {"command": "c", "content": "x"}},
-  //   {"on": "many", "push": {"count": 15, "command": "c", "content": "m{n}"}}, {"on": "bye", "close": true},
-  //   {"on": "quiet", "ignore": true}], "format": "cluster" | "standard", "game": {"name": "duel", "seed": 7}}.
-  // Throws std::runtime_error.
-  void LoadRules(const std::filesystem::path& file);
+  // The game (when the file names one) and the rules of a rules file; its format is chosen before
+  // listening, in Options.
+  void UseRules(const Rules& rules);
 
   // Observations (copies, safe from any thread).
   std::vector<Request> Requests() const;

@@ -7,7 +7,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tools/game_server/game_server.h"
@@ -15,16 +14,6 @@
 namespace {
 
 constexpr const char* kUsage = "usage: corvane-game-server --port-file FILE [--rules FILE]\n";
-
-corvane::game_server::Format FormatOf(const std::filesystem::path& rules) {
-  if (rules.empty()) return corvane::game_server::Format::kCluster;
-  std::ifstream in(rules, std::ios::binary);
-  auto doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_object() && doc.value("format", std::string()) == "standard") {
-    return corvane::game_server::Format::kStandard;
-  }
-  return corvane::game_server::Format::kCluster;
-}
 
 }  // namespace
 
@@ -55,10 +44,13 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   try {
+    // Read once, before listening: the format decides how the server cuts its requests.
+    corvane::game_server::Rules loaded;
+    if (!rules.empty()) loaded = corvane::game_server::ReadRules(rules);
     corvane::game_server::Options options;
-    options.format = FormatOf(rules);
+    options.format = loaded.format;
     corvane::game_server::Server server(options);
-    if (!rules.empty()) server.LoadRules(rules);
+    server.UseRules(loaded);
     const std::filesystem::path temp = portFile.string() + ".tmp";
     {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -1,6 +1,5 @@
 #include "tools/player/screenshots.h"
 
-#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <system_error>
@@ -41,13 +40,14 @@ bool ParseScreenshot(const std::string& value, ScreenshotRequest& out, std::stri
   return true;
 }
 
-Screenshots::Screenshots(engine::Engine& engine, std::vector<ScreenshotRequest> requests)
-    : engine_(engine), requests_(std::move(requests)) {
-  if (requests_.empty()) return;
-  for (const ScreenshotRequest& r : requests_) {
-    if (r.after.empty()) continue;
-    marks_ = &engine::ConsoleMarks::Of(engine);
-    marks_->Watch(r.after);
+Screenshots::Screenshots(engine::Engine& engine, std::vector<ScreenshotRequest> requests) : engine_(engine) {
+  if (requests.empty()) return;
+  for (ScreenshotRequest& r : requests) {
+    if (!r.after.empty()) {
+      marks_ = &engine::ConsoleMarks::Of(engine);
+      marks_->Watch(r.after);
+    }
+    pending_.push_back({std::move(r), std::nullopt});
   }
   // Late in the end-of-frame phase, so the picture shows what the frame's own end-of-frame work did.
   hook_ = engine.GetLoop().AddHook(
@@ -58,25 +58,32 @@ Screenshots::~Screenshots() {
   if (hook_) engine_.GetLoop().RemoveHook(hook_);
 }
 
-long long Screenshots::DueFrame(const ScreenshotRequest& r) const {
+std::optional<long long> Screenshots::DueFrame(const ScreenshotRequest& r) const {
   if (r.after.empty()) return r.frame;
   const auto mark = marks_->FrameOf(r.after);
-  return mark ? static_cast<long long>(*mark) + r.frame : -1;
+  if (!mark) return std::nullopt;
+  return static_cast<long long>(*mark) + r.frame;
 }
 
 void Screenshots::EndOfFrame() {
   const auto frame = static_cast<long long>(engine_.GetTime().Frame());
   // A mark written after this hook in its own frame (or between frames, by another thread, or before the
   // first frame) is seen only at a later frame's end; a request for a frame already past is taken there,
-  // the nearest picture.
-  auto due = [&](const ScreenshotRequest& r) {
-    const long long at = DueFrame(r);
-    return r.after.empty() ? at == frame : at >= 0 && at <= frame;
+  // the nearest picture. Each request's due frame is settled once, up front, so that a mark another
+  // thread writes meanwhile cannot make the writing and the dropping below disagree.
+  auto due = [&](const Pending& p) {
+    return p.due && (p.request.after.empty() ? *p.due == frame : *p.due <= frame);
   };
-  if (std::none_of(requests_.begin(), requests_.end(), due)) return;
+  bool any = false;
+  for (Pending& p : pending_) {
+    if (!p.due) p.due = DueFrame(p.request);
+    any = any || due(p);
+  }
+  if (!any) return;
   const std::vector<std::uint8_t> png = engine::RenderScreen(engine_).EncodeToPng();
-  for (const ScreenshotRequest& r : requests_) {
-    if (!due(r)) continue;
+  for (const Pending& p : pending_) {
+    if (!due(p)) continue;
+    const ScreenshotRequest& r = p.request;
     std::error_code ec;
     if (r.file.has_parent_path()) std::filesystem::create_directories(r.file.parent_path(), ec);
     std::ofstream out(r.file, std::ios::binary | std::ios::trunc);
@@ -86,12 +93,13 @@ void Screenshots::EndOfFrame() {
       engine_.GetConsole().Error("Screenshot failed for '" + r.file.string() +
                                  "': the file cannot be written");
   }
-  std::erase_if(requests_, due);
+  std::erase_if(pending_, due);
 }
 
 std::vector<std::string> Screenshots::Missed() const {
   std::vector<std::string> out;
-  for (const ScreenshotRequest& r : requests_) {
+  for (const Pending& p : pending_) {
+    const ScreenshotRequest& r = p.request;
     std::string line = "no screenshot '" + r.file.string() + "': the run ended before ";
     if (r.after.empty()) {
       line += "frame " + std::to_string(r.frame);
@@ -99,7 +107,7 @@ std::vector<std::string> Screenshots::Missed() const {
       line += "a console message contained \"" + r.after + "\"";
     } else {
       line += "frame " + std::to_string(r.frame) + " after \"" + r.after + "\" (frame " +
-              std::to_string(DueFrame(r)) + ")";
+              std::to_string(*DueFrame(r)) + ")";
     }
     out.push_back(std::move(line));
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,18 @@ class Screenshots {
   std::vector<std::string> Missed() const;
 
  private:
+  struct Pending {
+    ScreenshotRequest request;
+    // The frame it is due at the end of, once known. A mark's frame never changes once seen, so the
+    // marks are asked only until then, once per frame.
+    std::optional<long long> due;
+  };
   void EndOfFrame();
-  // The frame a request is due at the end of; -1 while its mark has not been seen.
-  long long DueFrame(const ScreenshotRequest& r) const;
+  // The frame a request is due at the end of; nullopt while its mark has not been seen.
+  std::optional<long long> DueFrame(const ScreenshotRequest& r) const;
 
   engine::Engine& engine_;
-  std::vector<ScreenshotRequest> requests_;
+  std::vector<Pending> pending_;
   engine::ConsoleMarks* marks_ = nullptr;
   engine::HookId hook_ = 0;
 };
