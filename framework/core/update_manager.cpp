@@ -100,7 +100,7 @@ bool UpdateManager::EnsureArray(List& list, const bridge::LuaFunction* fn) {
   list.array = helpers[2].Function().Invoke<bridge::LuaTable>();
   // A new array (the first Lua target, or the state of the old one has closed): every entry's slot.
   for (std::size_t i = 0; i < list.entries.size(); ++i) {
-    WriteSlot(list, i, list.entries[i].target->LuaHook(list.hook));
+    WriteSlot(list, i, HookOf(list, i));
   }
   return list.array.IsAlive();
 }
@@ -119,8 +119,7 @@ void UpdateManager::WriteSlot(List& list, std::size_t index, const bridge::LuaFu
 }
 
 void UpdateManager::SetSlot(List& list, std::size_t index) {
-  const IManagedUpdate* target = list.entries[index].target;
-  const bridge::LuaFunction* hook = list.entries[index].alive.expired() ? nullptr : target->LuaHook(list.hook);
+  const bridge::LuaFunction* hook = HookOf(list, index);
   if (hook && !hook->IsAlive()) hook = nullptr;
   if (!list.array.IsAlive()) {
     // Made with the first function handed over; it then fills every slot itself.
@@ -130,8 +129,15 @@ void UpdateManager::SetSlot(List& list, std::size_t index) {
   WriteSlot(list, index, hook);
 }
 
+const bridge::LuaFunction* UpdateManager::HookOf(const List& list, std::size_t index) {
+  // A target that died without unregistering stays in the list until a walk reaches it, and must not be
+  // asked anything before then.
+  const Entry& entry = list.entries[index];
+  return entry.alive.expired() ? nullptr : entry.target->LuaHook(list.hook);
+}
+
 bool UpdateManager::Batchable(const List& list, std::size_t index) {
-  return InArray(list, list.entries[index].target->LuaHook(list.hook));
+  return InArray(list, HookOf(list, index));
 }
 
 void UpdateManager::Walk(List& list, void (IManagedUpdate::*call)()) {

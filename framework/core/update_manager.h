@@ -102,6 +102,7 @@ class UpdateManager : public CorvaneManager {
   static void Erase(List& list, std::size_t index);
   static void SetSlot(List& list, std::size_t index);
   static bool EnsureArray(List& list, const bridge::LuaFunction* fn);
+  static const bridge::LuaFunction* HookOf(const List& list, std::size_t index);
   static bool Batchable(const List& list, std::size_t index);
   // Whether `hook` can stand in the list's array: a live function of the array's own state.
   static bool InArray(const List& list, const bridge::LuaFunction* hook);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "tests/framework/lua/components/components_fixture.h"
@@ -99,6 +102,30 @@ TEST_F(ComponentsTest, AnUpdateOnlyBehaviourFollowsItsObjectInAndOutOfTheUpdateL
   Eval("Engine.Object.Destroy(go)");
   Step();
   EXPECT_EQ(updates.UpdateTaskCount(), others) << "destruction unregisters for good";
+}
+
+// The dispatcher's Lua array is made when the first Lua target arrives; a C++ target already in the list
+// that died without unregistering must not be asked for its hook then, only dropped by the walk.
+TEST_F(ComponentsTest, TheFirstLuaTargetAfterADeadCppTargetLeavesTheDeadOneAlone) {
+  struct Counter : IManagedUpdate {
+    void ManagerUpdate() override {}
+    void ManagerFixedUpdate() override {}
+    void ManagerLateUpdate() override {}
+  };
+  UpdateManager& updates = Updates();
+  const std::size_t others = updates.UpdateTaskCount();
+  auto dead = std::make_unique<Counter>();
+  updates.AddUpdateTask(*dead);
+  dead.reset();
+  // Memory handed back and taken again, so a call through the dead target's table would go astray.
+  std::vector<std::unique_ptr<char[]>> reuse;
+  for (int i = 0; i < 64; ++i) reuse.push_back(std::make_unique<char[]>(sizeof(Counter)));
+  Eval(R"(
+    ticks = 0
+    H.AddLuaBehaviour(Engine.SceneObject("Ticker"), "ticker", {"Update"}, {function() ticks = ticks + 1 end}))");
+  Step(2);
+  EXPECT_EQ(Get("return ticks"), "2");
+  EXPECT_EQ(updates.UpdateTaskCount(), others + 1) << "the dead target was dropped, the Lua one stays";
 }
 
 TEST_F(ComponentsTest, DestructionReleasesEveryFunction) {
