@@ -143,9 +143,9 @@ TweenId Tweens::Float(std::function<float()> get, std::function<void(float)> set
   const TweenId id = Start(Kind::kFloat, target, duration);
   Tween& t = *Find(id);
   t.get = [get = std::move(get)] { return Values{{get ? get() : 0, 0, 0, 0}}; };
-  t.set = [set = std::move(set)](const Values& v) {
+  t.set = std::make_shared<const Tween::Setter>([set = std::move(set)](const Values& v) {
     if (set) set(v.v[0]);
-  };
+  });
   t.to.v[0] = end;
   return id;
 }
@@ -159,9 +159,9 @@ TweenId Tweens::Vector2To(std::function<Vector2()> get, std::function<void(Vecto
     const Vector2 v = get ? get() : Vector2{};
     return Values{{v.x, v.y, 0, 0}};
   };
-  t.set = [set = std::move(set)](const Values& v) {
+  t.set = std::make_shared<const Tween::Setter>([set = std::move(set)](const Values& v) {
     if (set) set({v.v[0], v.v[1]});
-  };
+  });
   t.to = {{end.x, end.y, 0, 0}};
   return id;
 }
@@ -175,9 +175,9 @@ TweenId Tweens::Vector3To(std::function<Vector3()> get, std::function<void(Vecto
     const Vector3 v = get ? get() : Vector3{};
     return Values{{v.x, v.y, v.z, 0}};
   };
-  t.set = [set = std::move(set)](const Values& v) {
+  t.set = std::make_shared<const Tween::Setter>([set = std::move(set)](const Values& v) {
     if (set) set({v.v[0], v.v[1], v.v[2]});
-  };
+  });
   t.to = {{end.x, end.y, end.z, 0}};
   return id;
 }
@@ -191,9 +191,9 @@ TweenId Tweens::ColorTo(std::function<Color()> get, std::function<void(Color)> s
     const Color c = get ? get() : Color{};
     return Values{{c.r, c.g, c.b, c.a}};
   };
-  t.set = [set = std::move(set)](const Values& v) {
+  t.set = std::make_shared<const Tween::Setter>([set = std::move(set)](const Values& v) {
     if (set) set({v.v[0], v.v[1], v.v[2], v.v[3]});
-  };
+  });
   t.to = {{end.r, end.g, end.b, end.a}};
   return id;
 }
@@ -361,7 +361,8 @@ void Tweens::Apply(Tween& t, float progress, bool last) {
     case Kind::kVector2:
     case Kind::kVector3:
     case Kind::kColor:
-      if (t.set) t.set(v);
+      // Held for the call: a setter may kill its own tween, which lets go of it.
+      if (const auto set = t.set) (*set)(v);
       break;
     case Kind::kMoveLocal:
       static_cast<Transform*>(target)->SetLocalPosition(t.snapping && !last ? Snap(at) : at);

@@ -164,9 +164,10 @@ class Tweens {
     float randomness = 0, elasticity = 0, power = 0;
     int jumps = 1;
     std::function<Values()> get;
-    std::function<void(const Values&)> set;
-    // Shared, so that a frame holds the running update callback (which may kill its own tween) without
-    // copying it: a copy of a script function's callback would allocate every frame.
+    // The setter and the update callback are shared, so that a frame holds the running one (which may kill
+    // its own tween) without copying it: a copy of a script function's callback would allocate every frame.
+    using Setter = std::function<void(const Values&)>;
+    std::shared_ptr<const Setter> set;
     std::shared_ptr<const std::function<void()>> onUpdate;
     std::function<void()> onComplete;
   };

@@ -200,9 +200,20 @@ TEST_F(TweenTest, CallbacksThatKillOrStartTweensKeepThePassValid) {
   tweens.OnComplete(first, [&] { second = tweens.MoveLocal(other->GetTransform(), {7, 7, 7}, 0); });
   const TweenId killer = tweens.MoveLocal(other->GetTransform(), {1, 1, 1}, 2);
   tweens.OnUpdate(killer, [&] { tweens.Kill(killer); });
+  // A setter that kills its own tween, then still reads what it captured.
+  TweenId self = 0;
+  std::string seen;
+  self = tweens.Float([] { return 0.0f; },
+                      [&, tag = std::string("a setter's own captured text, long enough for the heap")](float) {
+                        tweens.Kill(self);
+                        seen = tag;
+                      },
+                      1, 2);
   Frame();
   EXPECT_TRUE(tweens.IsActive(second));  // born in the pass, waits for the next
   EXPECT_FALSE(tweens.IsActive(killer));
+  EXPECT_FALSE(tweens.IsActive(self));
+  EXPECT_EQ(seen, "a setter's own captured text, long enough for the heap");
   Frame();
   EXPECT_EQ(other->GetTransform().LocalPosition(), (Vector3{7, 7, 7}));
   tweens.OnComplete(tweens.MoveLocal(T(), {0, 0, 0}, 0), [] { throw std::runtime_error("late"); });
